@@ -1,0 +1,12 @@
+# velmoria_layer(name DEPS ...): a static library of every .cpp in this folder and below.
+function(velmoria_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(velmoria_${name} STATIC ${sources})
+  velmoria_warnings(velmoria_${name})
+  target_include_directories(velmoria_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(velmoria_${name} PUBLIC ${ARG_DEPS})
+endfunction()
