@@ -1,0 +1,82 @@
+import { useCallback, useEffect, useState } from 'react'
+import { invoke } from './lib/bridge'
+import type { UserPrefs } from './lib/native'
+import { useNativeEvent } from './lib/useNativeEvent'
+import { Toaster } from './components/Toaster'
+import { SafetyGate } from './overlays/SafetyGate'
+import { OnboardingTour } from './overlays/OnboardingTour'
+import { BreakOverlay } from './overlays/BreakOverlay'
+import { TrayView } from './views/Dashboard'
+import { SettingsView } from './views/Settings'
+import { MappingsView } from './views/Mappings'
+import { AccountView } from './views/Account'
+
+const ROUTES = ['tray', 'settings', 'mappings', 'account'] as const
+type Route = (typeof ROUTES)[number]
+
+function routeFromHash(hash: string): Route | null {
+  const key = hash.startsWith('#/') ? hash.slice(2) : hash
+  return (ROUTES as readonly string[]).includes(key) ? (key as Route) : null
+}
+
+export default function App() {
+  const [view, setView] = useState<Route>('tray')
+  const [tourShown, setTourShown] = useState(false)
+  const [breakShown, setBreakShown] = useState(false)
+  const [safetyDone, setSafetyDone] = useState(false)
+
+  useEffect(() => {
+    let active = true
+    invoke<UserPrefs>('get_prefs')
+      .then((prefs) => {
+        if (active && prefs?.onboarding_completed !== true) setTourShown(true)
+      })
+      .catch(() => {})
+    return () => {
+      active = false
+    }
+  }, [])
+
+  useEffect(() => {
+    const checkRoute = () => {
+      const route = routeFromHash(window.location.hash)
+      if (route) setView(route)
+    }
+    checkRoute()
+    window.addEventListener('hashchange', checkRoute)
+    return () => window.removeEventListener('hashchange', checkRoute)
+  }, [])
+
+  useNativeEvent<null>('break-required', () => setBreakShown(true))
+  useNativeEvent<null>('discomfort-stop', () => {
+    invoke('discomfort_stop').catch(() => {})
+  })
+
+  const completeSafety = useCallback(() => setSafetyDone(true), [])
+  const completeTour = useCallback(() => {
+    invoke('save_pref', { key: 'onboarding_completed', value: 'true' }).catch(() => {})
+    setTourShown(false)
+  }, [])
+  const dismissBreak = useCallback(() => setBreakShown(false), [])
+  const back = useCallback(() => {
+    setView('tray')
+    window.location.hash = ''
+  }, [])
+
+  return (
+    <>
+      <Toaster />
+      {!safetyDone && <SafetyGate onComplete={completeSafety} />}
+      {tourShown && <OnboardingTour onComplete={completeTour} />}
+      {breakShown && <BreakOverlay onDismiss={dismissBreak} />}
+      {safetyDone && !tourShown && (
+        <>
+          {view === 'tray' && <TrayView />}
+          {view === 'settings' && <SettingsView onBack={back} />}
+          {view === 'mappings' && <MappingsView onBack={back} />}
+          {view === 'account' && <AccountView onBack={back} />}
+        </>
+      )}
+    </>
+  )
+}

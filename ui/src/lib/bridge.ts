@@ -1,0 +1,33 @@
+// The only way components talk to the native side. The shell injects window.__SHELL__
+// at document start; without it (a plain browser) every call fails like a rejected command.
+
+export interface ShellEvent<T> {
+  event: string
+  id: number
+  payload: T
+}
+
+interface Shell {
+  invoke(cmd: string, args?: object): Promise<unknown>
+  listen(event: string, handler: (e: ShellEvent<unknown>) => void): Promise<() => void>
+}
+
+declare global {
+  interface Window {
+    __SHELL__?: Shell
+  }
+}
+
+const NO_SHELL = 'Native bridge unavailable'
+
+export function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const shell = window.__SHELL__
+  if (!shell) return Promise.reject(NO_SHELL)
+  return shell.invoke(cmd, args) as Promise<T>
+}
+
+export function listen<T>(event: string, handler: (e: ShellEvent<T>) => void): Promise<() => void> {
+  const shell = window.__SHELL__
+  if (!shell) return Promise.reject(NO_SHELL)
+  return shell.listen(event, handler as (e: ShellEvent<unknown>) => void)
+}

@@ -1,0 +1,3 @@
+export function TrayView() {
+  return <div className="h-full" />
+}
