@@ -1,15 +1,104 @@
 #include "core/diag_log.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
-#include <string>
+#include <memory>
+
+#include "core/fd_io.hpp"
+#include "core/utc_time.hpp"
 
 namespace velmoria {
+namespace {
 
-void init_diag_log(const std::filesystem::path&) {}
+constexpr std::string_view DIAG_TAG = "[velmoria:audio] ";
+
+// Set once by init_diag_log and never changed or freed, so readers need no lock.
+std::atomic<const std::filesystem::path*> DIAG_LOG_PATH{nullptr};
+
+void set_diag_log_path_once(const std::filesystem::path& path) {
+  auto fresh = std::make_unique<const std::filesystem::path>(path);
+  const std::filesystem::path* expected = nullptr;
+  if (DIAG_LOG_PATH.compare_exchange_strong(expected, fresh.get())) fresh.release();
+}
+
+void append_padded(std::string& out, std::uint32_t value, int digits) {
+  std::string text = std::to_string(value);
+  out.append(static_cast<std::size_t>(digits) - std::min<std::size_t>(text.size(), digits), '0');
+  out += text;
+}
+
+}  // namespace
+
+std::string diag_time_text(std::int64_t unix_seconds, std::uint32_t nanoseconds) {
+  const UtcTime time = utc_time(unix_seconds);
+  std::string text;
+  if (time.year >= 0 && time.year <= 9999) {
+    append_padded(text, static_cast<std::uint32_t>(time.year), 4);
+  } else {
+    text += time.year < 0 ? '-' : '+';
+    const std::uint64_t magnitude = time.year < 0 ? 0 - static_cast<std::uint64_t>(time.year)
+                                                  : static_cast<std::uint64_t>(time.year);
+    const std::string digits = std::to_string(magnitude);
+    if (digits.size() < 4) text.append(4 - digits.size(), '0');
+    text += digits;
+  }
+  text += '-';
+  append_two_digits(text, time.month);
+  text += '-';
+  append_two_digits(text, time.day);
+  text += 'T';
+  append_two_digits(text, time.hour);
+  text += ':';
+  append_two_digits(text, time.minute);
+  text += ':';
+  append_two_digits(text, time.second);
+  if (nanoseconds != 0) {
+    text += '.';
+    if (nanoseconds % 1000000 == 0) {
+      append_padded(text, nanoseconds / 1000000, 3);
+    } else if (nanoseconds % 1000 == 0) {
+      append_padded(text, nanoseconds / 1000, 6);
+    } else {
+      append_padded(text, nanoseconds, 9);
+    }
+  }
+  text += 'Z';
+  return text;
+}
+
+void init_diag_log(const std::filesystem::path& data_directory) {
+  const std::filesystem::path path = data_directory / "velmoria-diag.log";
+  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.valid()) {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+    const auto nanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds);
+    const std::string header =
+        "=== Velmoria v" + std::string(APP_VERSION) + " started at " +
+        diag_time_text(seconds.count(), static_cast<std::uint32_t>(nanoseconds.count())) + " ===\n";
+    (void)write_all(file.get(), header);
+  }
+  set_diag_log_path_once(path);
+}
 
 void diag_log(std::string_view message) {
-  std::string line = "[velmoria:audio] " + std::string(message) + "\n";
+  const std::string line = std::string(DIAG_TAG) + std::string(message) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
+  const std::filesystem::path* path = DIAG_LOG_PATH.load();
+  if (path == nullptr) return;
+  UniqueFd file = open_for_append(*path);
+  if (!file.valid()) return;
+  // No lock: the tag, message and line feed are separate writes, so lines written at the same
+  // moment by two threads may interleave.
+  if (!write_all(file.get(), DIAG_TAG)) return;
+  if (!write_all(file.get(), message)) return;
+  (void)write_all(file.get(), "\n");
 }
 
 }  // namespace velmoria

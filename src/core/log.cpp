@@ -1,25 +1,123 @@
 #include "core/log.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
-#include <string>
+#include <optional>
+#include <system_error>
+
+#include "core/fd_io.hpp"
+#include "core/utc_time.hpp"
 
 namespace velmoria {
+namespace {
 
-// Minimal standard-output form; the file sink and the exact line format come with the
-// log facility's own work.
-void log_record(LogLevel level, std::string_view target, std::string_view message) {
-  static std::mutex mutex;
-  static constexpr const char* words[] = {"ERROR", "WARN", "INFO", "DEBUG", "TRACE"};
-  std::string line = "[" + std::string(target) + "][" + words[static_cast<int>(level)] + "] " +
-                     std::string(message) + "\n";
-  std::lock_guard<std::mutex> lock(mutex);
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+// The file output: kept at most LOG_FILE_MAX_BYTES by starting afresh when a line would pass it.
+struct LogFile {
+  std::filesystem::path path;
+  UniqueFd fd;
+  std::uint64_t size = 0;
+};
+
+std::mutex log_mutex;
+std::optional<LogFile> log_file;  // guarded by log_mutex
+
+// Deletes the file and starts an empty one in its place.
+void start_afresh(LogFile& file) {
+  file.fd.reset();
+  ::unlink(file.path.c_str());
+  file.fd = open_for_append(file.path);
+  file.size = 0;
 }
 
-Result<void> start_log_file(const std::filesystem::path&, std::string_view) {
-  return failure("log file not built yet");
+void write_to_file(LogFile& file, std::string_view line) {
+  if (file.size > 0 && file.size + line.size() > LOG_FILE_MAX_BYTES) start_afresh(file);
+  if (!file.fd.valid()) return;
+  if (write_all(file.fd.get(), line)) file.size += line.size();
+}
+
+tl::unexpected<std::string> open_failure(const std::filesystem::path& path, int error_number) {
+  return failure("Failed to open log file " + path.string() + ": " +
+                 std::system_category().message(error_number));
+}
+
+}  // namespace
+
+std::string_view log_level_word(LogLevel level) {
+  switch (level) {
+    case LogLevel::Error:
+      return "ERROR";
+    case LogLevel::Warn:
+      return "WARN";
+    case LogLevel::Info:
+      return "INFO";
+    case LogLevel::Debug:
+      return "DEBUG";
+    case LogLevel::Trace:
+      return "TRACE";
+  }
+  return "TRACE";
+}
+
+std::string format_log_line(std::int64_t unix_seconds, LogLevel level, std::string_view target,
+                            std::string_view message) {
+  const UtcTime time = utc_time(unix_seconds);
+  std::string line;
+  line.reserve(32 + target.size() + message.size());
+  line += '[';
+  line += std::to_string(time.year);
+  line += '-';
+  append_two_digits(line, time.month);
+  line += '-';
+  append_two_digits(line, time.day);
+  line += "][";
+  append_two_digits(line, time.hour);
+  line += ':';
+  append_two_digits(line, time.minute);
+  line += ':';
+  append_two_digits(line, time.second);
+  line += "][";
+  line += target;
+  line += "][";
+  line += log_level_word(level);
+  line += "] ";
+  line += message;
+  line += '\n';
+  return line;
+}
+
+void log_record(LogLevel level, std::string_view target, std::string_view message) {
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  const std::string line = format_log_line(now.time_since_epoch().count(), level, target, message);
+  std::lock_guard<std::mutex> lock(log_mutex);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  if (log_file) write_to_file(*log_file, line);
+}
+
+Result<void> start_log_file(const std::filesystem::path& directory, std::string_view file_name) {
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) {
+    return failure("Failed to create log directory " + directory.string() + ": " + error.message());
+  }
+  LogFile file;
+  file.path = directory / file_name;
+  file.fd = open_for_append(file.path);
+  if (!file.fd.valid()) return open_failure(file.path, errno);
+  struct stat status {};
+  if (::fstat(file.fd.get(), &status) == 0) file.size = static_cast<std::uint64_t>(status.st_size);
+  if (file.size >= LOG_FILE_MAX_BYTES) {
+    start_afresh(file);
+    if (!file.fd.valid()) return open_failure(file.path, errno);
+  }
+  std::lock_guard<std::mutex> lock(log_mutex);
+  log_file = std::move(file);
+  return {};
 }
 
 }  // namespace velmoria

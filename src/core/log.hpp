@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/result.hpp"
@@ -32,5 +34,14 @@ inline void log_trace(std::string_view target, std::string_view message) {
 // Opens (creating its directory with parents) the one log file that every later record is
 // appended to, with the 40000-byte rule.
 Result<void> start_log_file(const std::filesystem::path& directory, std::string_view file_name);
+
+inline constexpr std::uint64_t LOG_FILE_MAX_BYTES = 40000;
+
+// "ERROR", "WARN", "INFO", "DEBUG" or "TRACE".
+std::string_view log_level_word(LogLevel level);
+
+// One record as both outputs receive it, line feed included, stamped with the given UTC second.
+std::string format_log_line(std::int64_t unix_seconds, LogLevel level, std::string_view target,
+                            std::string_view message);
 
 }  // namespace velmoria
