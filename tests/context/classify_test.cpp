@@ -32,6 +32,7 @@ TEST(Classify, SourcesInOrder) {
       {"unlisted", "chrome: Draft - docs.google.com", 12, Writing},
       {"unlisted", "firefox: Inbox - mail.google.com", 12, Communication},
       {"unlisted", "chrome: Lecture - YouTube", 12, PassiveWatch},
+      {"unlisted", "chrome: lofi beats - YouTube", 12, Music},  // rows 4 and 5: the first wins
       {"unlisted", "Battle.net: Launcher", 12, Gaming},
       {"unlisted", "BattleXnet: Launcher", 12, Ambient},  // the dot is literal
       // Loose step: known names inside words of the name or the title.
