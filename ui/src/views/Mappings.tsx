@@ -1,11 +1,237 @@
-// Placeholder until the mappings view lands.
-export function MappingsView({ onBack }: { onBack: () => void }) {
+import { useCallback, useEffect, useState } from 'react'
+import { Plus, Trash2 } from 'lucide-react'
+import { invoke } from '../lib/bridge'
+import { cn } from '../lib/cn'
+import type { ContextMapping } from '../lib/native'
+import { BEAT_TYPES, CONTEXT_TYPES, beatTypeInfo, contextTypeInfo } from '../lib/tables'
+import { addToast } from '../lib/toast'
+import { Button } from '../components/Button'
+import { ViewHeader } from './SettingsHeader'
+
+// The number a beat type's range starts at, which a newly chosen type suggests.
+const RANGE_START: Record<string, number> = { Delta: 1, Theta: 4, Alpha: 8, Beta: 13, Gamma: 30 }
+
+const PLACEHOLDERS: Record<string, string> = { app: 'e.g., VS Code', window: 'e.g., youtube.com' }
+
+const FIELD =
+  'h-9 w-full rounded-lg border border-surface-lighter bg-surface px-2.5 text-xs text-text-primary outline-none focus:border-trance-500'
+
+function MappingRow({
+  mapping,
+  onToggle,
+  onDelete,
+}: {
+  mapping: ContextMapping
+  onToggle: () => void
+  onDelete: () => void
+}) {
+  const context = contextTypeInfo(mapping.context_type)
+  const beat = beatTypeInfo(mapping.beat_type)
   return (
-    <div className="flex h-full flex-col items-center justify-center gap-4 text-text-secondary">
-      <p>Mappings</p>
-      <button type="button" onClick={onBack}>
-        Back
+    <li
+      className={cn(
+        'flex items-center gap-3 rounded-xl border border-surface-lighter px-3 py-2.5 transition-colors',
+        mapping.enabled ? 'bg-surface-light/50 hover:bg-surface-light' : 'opacity-40',
+      )}
+    >
+      <button
+        type="button"
+        title={mapping.enabled ? 'Enabled' : 'Disabled'}
+        aria-label={mapping.enabled ? 'Enabled' : 'Disabled'}
+        onClick={onToggle}
+        className={cn(
+          'h-3 w-3 shrink-0 rounded-full transition-colors',
+          mapping.enabled ? 'bg-trance-500' : 'bg-surface-lighter',
+        )}
+      />
+      <div className="min-w-0 flex-1">
+        <div className="flex items-baseline gap-2">
+          <span className="truncate font-mono text-sm text-text-primary">{mapping.pattern}</span>
+          <span className="shrink-0 text-[10px] tracking-wider text-text-secondary uppercase">
+            {mapping.pattern_type}
+          </span>
+        </div>
+        <p className="mt-0.5 text-xs text-text-secondary">
+          {`${context.emoji} ${context.label} → ${beat.emoji} ${beat.name} ${mapping.beat_frequency} Hz`}
+        </p>
+      </div>
+      <button
+        type="button"
+        aria-label="Delete mapping"
+        onClick={onDelete}
+        className="shrink-0 rounded-md p-1.5 text-text-secondary transition-colors hover:text-red-400"
+      >
+        <Trash2 size={15} />
       </button>
+    </li>
+  )
+}
+
+export function MappingsView({ onBack }: { onBack: () => void }) {
+  const [mappings, setMappings] = useState<ContextMapping[]>([])
+  const [formShown, setFormShown] = useState(false)
+  const [pattern, setPattern] = useState('')
+  const [patternType, setPatternType] = useState('app')
+  const [contextType, setContextType] = useState('Ambient')
+  const [beatType, setBeatType] = useState('Alpha')
+  const [beatFrequency, setBeatFrequency] = useState<number | null>(10)
+
+  const reload = useCallback(() => {
+    invoke<ContextMapping[]>('get_mappings').then(setMappings, (error: unknown) =>
+      console.error('Failed to fetch mappings:', error),
+    )
+  }, [])
+
+  useEffect(reload, [reload])
+
+  const saveNew = () => {
+    const trimmed = pattern.trim()
+    if (trimmed === '') return
+    const mapping = {
+      pattern: trimmed,
+      pattern_type: patternType,
+      context_type: contextType,
+      beat_type: beatType,
+      beat_frequency: beatFrequency,
+      enabled: true,
+    }
+    invoke('save_mapping', { mapping }).then(
+      () => {
+        setPattern('')
+        setFormShown(false)
+        reload()
+      },
+      (error: unknown) => {
+        console.error('[velmoria:billing] Failed to add mapping:', error)
+        addToast('velmoria:billing', String(error))
+      },
+    )
+  }
+
+  const toggle = (mapping: ContextMapping) => {
+    invoke('save_mapping', { mapping: { ...mapping, enabled: !mapping.enabled } }).then(reload, (error: unknown) =>
+      console.error('Failed to toggle mapping:', error),
+    )
+  }
+
+  const remove = (mapping: ContextMapping) => {
+    if (mapping.id == null) return
+    invoke('delete_mapping', { id: mapping.id }).then(reload, (error: unknown) => {
+      console.error('[velmoria:billing] Failed to delete mapping:', error)
+      addToast('velmoria:billing', String(error))
+    })
+  }
+
+  const chooseBeatType = (key: string) => {
+    setBeatType(key)
+    setBeatFrequency(RANGE_START[key])
+  }
+
+  return (
+    <div className="h-full overflow-y-auto">
+      <ViewHeader title="Context Mappings" onBack={onBack}>
+        <Button size="sm" className="ml-auto" onClick={() => setFormShown(true)}>
+          <Plus size={14} /> Add
+        </Button>
+      </ViewHeader>
+
+      <div className="space-y-4 p-4">
+        <p className="text-xs leading-relaxed text-text-secondary">
+          Map apps and URLs to beat profiles. Context determines which binaural beat plays automatically.
+        </p>
+
+        {formShown && (
+          // The field limits guide the arrows only: a typed value goes to the native side as typed.
+          <form
+            noValidate
+            className="space-y-3 rounded-xl border border-surface-lighter bg-surface-light p-4"
+            onSubmit={(event) => {
+              event.preventDefault()
+              saveNew()
+            }}
+          >
+            <h2 className="text-sm font-semibold text-text-primary">New Mapping</h2>
+            <div className="flex gap-2">
+              <select
+                aria-label="Pattern type"
+                className={cn(FIELD, 'w-36 shrink-0')}
+                value={patternType}
+                onChange={(event) => setPatternType(event.target.value)}
+              >
+                <option value="app">App Name</option>
+                <option value="window">Window Title</option>
+              </select>
+              <input
+                aria-label="Pattern"
+                className={cn(FIELD, 'font-mono')}
+                placeholder={PLACEHOLDERS[patternType]}
+                value={pattern}
+                onChange={(event) => setPattern(event.target.value)}
+              />
+            </div>
+            <div className="flex gap-2">
+              <select
+                aria-label="Context"
+                className={FIELD}
+                value={contextType}
+                onChange={(event) => setContextType(event.target.value)}
+              >
+                {Object.entries(CONTEXT_TYPES).map(([key, info]) => (
+                  <option key={key} value={key}>{`${info.emoji} ${info.label}`}</option>
+                ))}
+              </select>
+              <select
+                aria-label="Beat type"
+                className={FIELD}
+                value={beatType}
+                onChange={(event) => chooseBeatType(event.target.value)}
+              >
+                {Object.entries(BEAT_TYPES).map(([key, info]) => (
+                  <option key={key} value={key}>{`${info.emoji} ${info.name} (${info.range})`}</option>
+                ))}
+              </select>
+              <input
+                aria-label="Beat frequency"
+                type="number"
+                min={1}
+                max={40}
+                step={0.5}
+                className={cn(FIELD, 'w-20 shrink-0 font-mono')}
+                value={beatFrequency ?? ''}
+                onChange={(event) => {
+                  const number = Number.parseFloat(event.target.value)
+                  setBeatFrequency(Number.isNaN(number) ? null : number)
+                }}
+              />
+            </div>
+            <div className="flex justify-end gap-2">
+              <Button type="button" size="sm" variant="ghost" onClick={() => setFormShown(false)}>
+                Cancel
+              </Button>
+              <Button type="submit" size="sm">
+                Save Mapping
+              </Button>
+            </div>
+          </form>
+        )}
+
+        {mappings.length === 0 ? (
+          <p className="py-10 text-center text-xs text-text-secondary">
+            No custom mappings yet. Add one to override default behavior.
+          </p>
+        ) : (
+          <ul className="space-y-2">
+            {mappings.map((mapping) => (
+              <MappingRow
+                key={`${mapping.pattern_type}\u0000${mapping.pattern}`}
+                mapping={mapping}
+                onToggle={() => toggle(mapping)}
+                onDelete={() => remove(mapping)}
+              />
+            ))}
+          </ul>
+        )}
+      </div>
     </div>
   )
 }
