@@ -1,0 +1,114 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/invoke.hpp"
+#include "core/result.hpp"
+#include "core/state_registry.hpp"
+#include "shell/app_context.hpp"
+#include "shell/plugin.hpp"
+
+namespace velmoria {
+
+struct ApplicationState;
+struct WindowState;
+
+enum class WindowEventKind { CloseRequested, Destroyed, Focused, Blurred, Moved, Resized };
+
+// One event of a window, delivered on the main thread. Only a close request can be prevented.
+class WindowEvent {
+ public:
+  explicit WindowEvent(WindowEventKind kind) : kind_(kind) {}
+  WindowEventKind kind() const { return kind_; }
+  void prevent_close() { close_prevented_ = true; }
+  bool close_prevented() const { return close_prevented_; }
+
+ private:
+  WindowEventKind kind_;
+  bool close_prevented_ = false;
+};
+
+// A handle of a window and its web view. Copies refer to the same window; once the window is
+// destroyed every action fails with "window `{}` is closed".
+class Window {
+ public:
+  explicit Window(std::shared_ptr<WindowState> state) : state_(std::move(state)) {}
+
+  const std::string& label() const;
+  Result<void> show() const;
+  Result<void> hide() const;
+  Result<void> set_focus() const;
+  // Asks to close, as the close button does: the window's handlers may prevent it.
+  Result<void> close() const;
+  Result<bool> is_visible() const;
+  // Handlers run in the order they were added, for every event of this window.
+  void on_window_event(std::function<void(WindowEvent&)> handler) const;
+
+ private:
+  std::shared_ptr<WindowState> state_;
+};
+
+enum class RunEvent { Ready, Exit };
+
+// A handle of the built application; copies refer to the same one. Use it on the main thread.
+class Application {
+ public:
+  explicit Application(std::shared_ptr<ApplicationState> state) : state_(std::move(state)) {}
+
+  // Runs the event loop: when it is ready the configured windows are created, then the setup
+  // routine runs once. Returns the exit status when the loop ends, by exit() or when the last
+  // window has been destroyed (status 0). A failed setup ends the loop with status 1.
+  int run(std::function<void(Application&, RunEvent)> on_event);
+  // Ends the event loop with this status.
+  void exit(int status);
+
+  StateRegistry& state() const;
+  const AppContext& context() const;
+  std::optional<Window> window(std::string_view label) const;
+  std::vector<Window> windows() const;
+
+  // Sends an event (payload as JSON text) to every listener of every window, or to the listeners
+  // of one window. Fails on a payload that is not JSON.
+  Result<void> emit(std::string_view event, std::string_view payload_json) const;
+  Result<void> emit_to(std::string_view window_label, std::string_view event,
+                       std::string_view payload_json) const;
+
+  // From the identifier: data root / identifier, and that / "logs".
+  std::filesystem::path data_dir() const;
+  std::filesystem::path log_dir() const;
+
+  ApplicationState& internal() const { return *state_; }
+
+ private:
+  std::shared_ptr<ApplicationState> state_;
+};
+
+// The event callback that does nothing.
+void ignore_run_event(Application& app, RunEvent event);
+
+using SetupRoutine = std::function<Result<void>(Application&)>;
+// The application's own commands; returns false for a name it does not know, without answering.
+using InvokeHandler = std::function<bool(InvokeMessage, StateRegistry&)>;
+
+class ApplicationBuilder {
+ public:
+  // Plug-ins start in the order they were registered.
+  ApplicationBuilder& plugin(Plugin plugin);
+  ApplicationBuilder& setup(SetupRoutine routine);
+  ApplicationBuilder& invoke_handler(InvokeHandler handler);
+  // Initialises GTK, starts the plug-ins and prepares the web context; windows come with run().
+  Result<Application> build(AppContext context);
+
+ private:
+  std::vector<Plugin> plugins_;
+  SetupRoutine setup_;
+  InvokeHandler invoke_handler_;
+};
+
+}  // namespace velmoria

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.hpp"
+#include "shell/assets.hpp"
+
+namespace velmoria {
+
+// The custom URI scheme that serves the asset table; pages live at ASSET_ORIGIN.
+inline constexpr std::string_view ASSET_SCHEME = "app";
+inline constexpr std::string_view ASSET_ORIGIN = "app://localhost";
+
+struct AssetResponse {
+  std::string key;  // the asset that answered, after the fallbacks
+  std::string content_type;
+  std::string body;
+  // Set for HTML pages served under a policy.
+  std::optional<std::string> content_security_policy;
+};
+
+// A fresh random 64-bit number per call.
+using NonceSource = std::function<std::uint64_t()>;
+std::uint64_t random_nonce();
+
+// The asset key of a request path: one trailing "/" removed, percent-decoded (ill-formed UTF-8
+// becomes U+FFFD), one leading "/" removed, then "/" prefixed.
+std::string asset_key_for_path(std::string_view path);
+
+// Content type from the file name's extension.
+std::string_view content_type_for(std::string_view key);
+
+// Looks the path up with its fallbacks, decompresses the hit and, for HTML under a policy, fills
+// the nonce placeholders and builds the policy header. Fails with "asset not found: {}".
+Result<AssetResponse> serve_asset(const AssetTable& table, const std::optional<std::string>& policy,
+                                  std::string_view path, const NonceSource& nonce = random_nonce);
+
+}  // namespace velmoria
