@@ -4,14 +4,14 @@ namespace velmoria {
 
 std::string_view context_type_name(ContextType context) {
   static constexpr std::array<std::string_view, CONTEXT_TYPE_COUNT> names = {
-      "Coding", "Writing", "Creative", "PassiveWatch", "Communication", "Meeting",
-      "Relaxation", "Music", "Idle", "SleepPrep", "Gaming", "Ambient"};
+      "Coding",     "Writing", "Creative", "PassiveWatch", "Communication", "Meeting",
+      "Relaxation", "Music",   "Idle",     "SleepPrep",    "Gaming",        "Ambient"};
   return names[static_cast<std::size_t>(context)];
 }
 
 std::string_view beat_type_name(BeatType beat) {
-  static constexpr std::array<std::string_view, BEAT_TYPE_COUNT> names = {"Delta", "Theta",
-                                                                          "Alpha", "Beta", "Gamma"};
+  static constexpr std::array<std::string_view, BEAT_TYPE_COUNT> names = {"Delta", "Theta", "Alpha",
+                                                                          "Beta", "Gamma"};
   return names[static_cast<std::size_t>(beat)];
 }
 

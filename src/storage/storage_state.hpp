@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "core/cell.hpp"
+#include "core/result.hpp"
+#include "storage/sqlite_connection.hpp"
+
+namespace velmoria {
+
+// The one database connection of the run. Every user locks `conn` for the whole of its work.
+struct StorageState {
+  explicit StorageState(SqliteConnection connection) : conn(std::move(connection)) {}
+  Cell<SqliteConnection> conn;
+};
+
+inline constexpr const char* DATABASE_FILE_NAME = "velmoria.db";
+
+// Opens velmoria.db in the data directory and applies the schema.
+// Errors: "Failed to open database: {}" or "Migration failed: {}".
+Result<std::unique_ptr<StorageState>> open_storage(const std::filesystem::path& data_directory);
+
+}  // namespace velmoria
