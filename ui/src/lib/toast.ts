@@ -43,3 +43,9 @@ export function subscribeToasts(subscriber: Subscriber): () => void {
     subscribers.delete(subscriber)
   }
 }
+
+/** Drops every toast at once; the test setup starts each test with an empty list. */
+export function clearToasts(): void {
+  toasts = []
+  publish()
+}
