@@ -1,6 +1,7 @@
 #include "storage/sqlite_statement.hpp"
 
 #include <cctype>
+#include <limits>
 #include <memory>
 
 namespace velmoria {
@@ -124,8 +125,26 @@ Result<double> SqliteStatement::column_double(int index) const {
   return failure(column_type_error(index));
 }
 
-Result<bool> SqliteStatement::column_bool(int index) const {
+Result<std::int32_t> SqliteStatement::column_int32(int index) const {
   auto value = column_int64(index);
+  if (!value) return failure(std::move(value.error()));
+  if (*value < std::numeric_limits<std::int32_t>::min() ||
+      *value > std::numeric_limits<std::int32_t>::max()) {
+    return failure("Integer " + std::to_string(*value) + " out of range at index " +
+                   std::to_string(index));
+  }
+  return static_cast<std::int32_t>(*value);
+}
+
+Result<float> SqliteStatement::column_float32(int index) const {
+  const int type = sqlite3_column_type(stmt_, index);
+  if (type == SQLITE_FLOAT) return static_cast<float>(sqlite3_column_double(stmt_, index));
+  if (type == SQLITE_INTEGER) return static_cast<float>(sqlite3_column_int64(stmt_, index));
+  return failure(column_type_error(index));
+}
+
+Result<bool> SqliteStatement::column_bool(int index) const {
+  auto value = column_int32(index);
   if (!value) return failure(std::move(value.error()));
   return *value != 0;
 }

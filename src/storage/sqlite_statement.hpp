@@ -42,9 +42,13 @@ class SqliteStatement {
   // Column readers for the current row; a value of another storage class is an error.
   Result<std::string> column_text(int index) const;
   Result<std::int64_t> column_int64(int index) const;
+  // Integers within the signed 32-bit range.
+  Result<std::int32_t> column_int32(int index) const;
   // Reals, and integers converted.
   Result<double> column_double(int index) const;
-  // Integers, nonzero being true.
+  // Reals narrowed and integers converted, each straight to the nearest float.
+  Result<float> column_float32(int index) const;
+  // Integers within the signed 32-bit range, nonzero being true.
   Result<bool> column_bool(int index) const;
   bool column_is_null(int index) const;
 

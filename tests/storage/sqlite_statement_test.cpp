@@ -24,9 +24,10 @@ TEST_F(Statements, ExecuteChecksParametersAndRows) {
 
 TEST_F(Statements, ColumnReadersCheckTheStorageClass) {
   with_conn([](SqliteConnection& conn) {
-    auto statement = SqliteStatement::prepare(conn, "SELECT ?1 AS t, ?2 AS i, ?3 AS r, NULL AS n");
+    auto statement = SqliteStatement::prepare(
+        conn, "SELECT ?1 AS t, ?2 AS i, ?3 AS r, NULL AS n, ?4 AS big, 10.1 AS tenth");
     ASSERT_TRUE(statement);
-    ASSERT_TRUE(statement->bind_all({"text", std::int64_t{7}, 2.5}));
+    ASSERT_TRUE(statement->bind_all({"text", std::int64_t{7}, 2.5, std::int64_t{1} << 32}));
     ASSERT_TRUE(statement->step().value());
     EXPECT_EQ(statement->column_text(0).value(), "text");
     EXPECT_EQ(statement->column_int64(1).value(), 7);
@@ -39,6 +40,12 @@ TEST_F(Statements, ColumnReadersCheckTheStorageClass) {
     EXPECT_EQ(statement->column_int64(2).error(), "Invalid column type Real at index: 2, name: r");
     EXPECT_EQ(statement->column_double(0).error(), "Invalid column type Text at index: 0, name: t");
     EXPECT_EQ(statement->column_text(3).error(), "Invalid column type Null at index: 3, name: n");
+    EXPECT_EQ(statement->column_int64(4).value(), std::int64_t{1} << 32);
+    EXPECT_EQ(statement->column_bool(4).error(), "Integer 4294967296 out of range at index 4");
+    EXPECT_EQ(statement->column_float32(5).value(), 10.1f);
+    EXPECT_EQ(statement->column_float32(1).value(), 7.0f);
+    EXPECT_EQ(statement->column_float32(0).error(),
+              "Invalid column type Text at index: 0, name: t");
     EXPECT_FALSE(statement->step().value());
   });
 }
