@@ -78,9 +78,15 @@ std::optional<std::string> title_or_wm_name(std::optional<std::string> title,
                                                        atoms[UTF8_STRING], TITLE_LONG_LENGTH)));
 }
 
+// The first 32-bit value of a property, when it has format 32 and at least one value.
+std::optional<std::uint32_t> first_value32(const xcb_get_property_reply_t& reply) {
+  if (reply.format != 32 || reply.value_len < 1) return std::nullopt;
+  return static_cast<const std::uint32_t*>(xcb_get_property_value(&reply))[0];
+}
+
 std::optional<std::uint32_t> wm_pid(const std::optional<PropertyReply>& reply) {
-  if (!reply || (*reply)->format != 32 || (*reply)->value_len < 1) return std::nullopt;
-  return static_cast<const std::uint32_t*>(xcb_get_property_value(reply->get()))[0];
+  if (!reply) return std::nullopt;
+  return first_value32(**reply);
 }
 
 std::optional<std::string> read_proc_comm(std::optional<std::uint32_t> pid) {
@@ -182,21 +188,17 @@ Result<ForegroundWindow> active_window() {
   const PropertyReply active(xcb_get_property_reply(connection, active_cookie, &active_error));
   const Owned<xcb_generic_error_t> active_error_owner(active_error);
   if (!active) return failure("Reply: " + request_error_text(connection, active_error));
-  if (active->format != 32 || active->value_len < 1 ||
-      static_cast<const std::uint32_t*>(xcb_get_property_value(active.get()))[0] == 0) {
-    return failure("No active window (root or empty)");
-  }
-  const xcb_window_t window =
-      static_cast<const std::uint32_t*>(xcb_get_property_value(active.get()))[0];
+  const std::optional<std::uint32_t> window = first_value32(*active);
+  if (!window || *window == 0) return failure("No active window (root or empty)");
 
-  const std::string title = or_unknown(title_or_wm_name(
-      utf8_title(
-          property_reply(connection, send_property_request(connection, window, atoms[NET_WM_NAME],
-                                                           atoms[UTF8_STRING], TITLE_LONG_LENGTH))),
-      connection, window, atoms));
-  const std::string app_name = or_unknown(trim_comm(read_proc_comm(
-      wm_pid(property_reply(connection, send_property_request(connection, window, atoms[NET_WM_PID],
-                                                              XCB_ATOM_CARDINAL, 1))))));
+  const std::optional<std::string> net_wm_name = utf8_title(
+      property_reply(connection, send_property_request(connection, *window, atoms[NET_WM_NAME],
+                                                       atoms[UTF8_STRING], TITLE_LONG_LENGTH)));
+  const std::string title = or_unknown(title_or_wm_name(net_wm_name, connection, *window, atoms));
+  const std::optional<std::uint32_t> pid = wm_pid(property_reply(
+      connection,
+      send_property_request(connection, *window, atoms[NET_WM_PID], XCB_ATOM_CARDINAL, 1)));
+  const std::string app_name = or_unknown(trim_comm(read_proc_comm(pid)));
 
   if (is_own_window(app_name, title, own_exe_stem(running_executable()).value_or(""))) {
     return failure("Own window is foreground");
