@@ -1,0 +1,58 @@
+#include "commands/command_table.hpp"
+
+#include <vector>
+
+#include "auth_server/auth_states.hpp"
+#include "commands/auth_commands.hpp"
+#include "commands/secret_store.hpp"
+#include "commands/storage_commands.hpp"
+#include "storage/storage_state.hpp"
+
+namespace velmoria {
+namespace {
+
+// Every command the page can call: its name, its body and what the body takes (arguments, then
+// states, in the order the body receives them).
+const std::vector<CommandRow>& command_rows() {
+  static const std::vector<CommandRow> rows = {
+      command("get_prefs", get_prefs, state<StorageState>("storage")),
+      command("save_pref", save_pref, arg<std::string>("key"), arg<std::string>("value"),
+              state<StorageState>("storage")),
+      command("get_mappings", get_mappings, state<StorageState>("storage")),
+      command("save_mapping", save_mapping, arg<ContextMapping>("mapping"),
+              state<StorageState>("storage")),
+      command("delete_mapping", delete_mapping, arg<std::int64_t>("id"),
+              state<StorageState>("storage")),
+      command("log_usage", log_usage, arg<UsageLog>("log"), state<StorageState>("storage")),
+      command("get_usage_stats", get_usage_stats, arg<std::int64_t>("days"),
+              state<StorageState>("storage")),
+      command(
+          "start_auth_server",
+          [](const std::string& state_text, AuthServerState& server) {
+            return start_auth_server(server, state_text);
+          },
+          arg<std::string>("state"), state<AuthServerState>("server")),
+      command("poll_auth_server", poll_auth_server, state<AuthServerState>("server")),
+      command("stop_auth_server", stop_auth_server, state<AuthServerState>("server")),
+      command(
+          "set_desktop_auth",
+          [](const std::string& token, DesktopAuthState& auth) { set_desktop_auth(auth, token); },
+          arg<std::string>("token"), state<DesktopAuthState>("auth")),
+      command("clear_desktop_auth", clear_desktop_auth, state<DesktopAuthState>("auth")),
+      command("secret_store_get", secret_store_get),
+      command("secret_store_set", secret_store_set, arg<std::string>("value")),
+      command("secret_store_delete", secret_store_delete),
+  };
+  return rows;
+}
+
+}  // namespace
+
+const CommandRow* find_command(std::string_view name) {
+  for (const CommandRow& row : command_rows()) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace velmoria

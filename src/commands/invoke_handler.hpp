@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/invoke.hpp"
+#include "core/state_registry.hpp"
+
+namespace velmoria {
+
+// Runs the application's command named by the message and answers it once. Returns false,
+// answering nothing, when no command has that exact name; the shell then reports it not found.
+bool invoke_handler(InvokeMessage message, StateRegistry& states);
+
+}  // namespace velmoria

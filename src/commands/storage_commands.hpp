@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/usage_total.hpp"
+#include "core/result.hpp"
+#include "core/types.hpp"
+
+namespace velmoria {
+
+struct StorageState;
+
+Result<UserPrefs> get_prefs(StorageState& storage);
+Result<void> save_pref(const std::string& key, const std::string& value, StorageState& storage);
+Result<std::vector<ContextMapping>> get_mappings(StorageState& storage);
+// Inserts the mapping, or updates the row with the same pattern and pattern type.
+Result<void> save_mapping(const ContextMapping& mapping, StorageState& storage);
+Result<void> delete_mapping(std::int64_t id, StorageState& storage);
+Result<void> log_usage(const UsageLog& log, StorageState& storage);
+// Seconds per context over the rows of the last `days` days, largest first.
+Result<std::vector<UsageTotal>> get_usage_stats(std::int64_t days, StorageState& storage);
+
+// now − days × 86400, held at the 64-bit limits when that leaves the range.
+std::int64_t usage_cutoff(std::int64_t now, std::int64_t days);
+
+}  // namespace velmoria

@@ -1,0 +1,12 @@
+#include "commands/unix_time.hpp"
+
+#include <chrono>
+
+namespace velmoria {
+
+std::int64_t unix_seconds_now() {
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace velmoria
