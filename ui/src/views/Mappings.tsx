@@ -14,7 +14,7 @@ const RANGE_START: Record<string, number> = { Delta: 1, Theta: 4, Alpha: 8, Beta
 const PLACEHOLDERS: Record<string, string> = { app: 'e.g., VS Code', window: 'e.g., youtube.com' }
 
 const FIELD =
-  'h-9 w-full rounded-lg border border-surface-lighter bg-surface px-2.5 text-xs text-text-primary outline-none focus:border-trance-500'
+  'h-9 w-full rounded-lg border border-surface-lighter bg-surface px-2 text-xs text-text-primary outline-none focus:border-trance-500'
 
 function MappingRow({
   mapping,
@@ -154,7 +154,7 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
             <div className="flex gap-2">
               <select
                 aria-label="Pattern type"
-                className={cn(FIELD, 'w-36 shrink-0')}
+                className={cn(FIELD, 'w-32 shrink-0')}
                 value={patternType}
                 onChange={(event) => setPatternType(event.target.value)}
               >
@@ -172,7 +172,7 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
             <div className="flex gap-2">
               <select
                 aria-label="Context"
-                className={FIELD}
+                className={cn(FIELD, 'min-w-0 flex-1')}
                 value={contextType}
                 onChange={(event) => setContextType(event.target.value)}
               >
@@ -182,7 +182,7 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
               </select>
               <select
                 aria-label="Beat type"
-                className={FIELD}
+                className={cn(FIELD, 'min-w-0 flex-[1.35]')}
                 value={beatType}
                 onChange={(event) => chooseBeatType(event.target.value)}
               >
@@ -196,7 +196,7 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
                 min={1}
                 max={40}
                 step={0.5}
-                className={cn(FIELD, 'w-20 shrink-0 font-mono')}
+                className={cn(FIELD, 'w-16 shrink-0 px-2 font-mono')}
                 value={beatFrequency ?? ''}
                 onChange={(event) => {
                   const number = Number.parseFloat(event.target.value)

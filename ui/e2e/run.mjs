@@ -1,0 +1,199 @@
+// Walks the built page in a real browser against a fake native side and leaves a
+// screenshot of every view and overlay in ../artifacts/screenshots/.
+import { createServer } from 'node:http'
+import { mkdir, readFile } from 'node:fs/promises'
+import { extname, join, normalize, resolve, sep } from 'node:path'
+import { fileURLToPath } from 'node:url'
+import { build } from 'vite'
+import { chromium } from 'playwright-core'
+
+const UI_DIR = resolve(fileURLToPath(new URL('..', import.meta.url)))
+const DIST_DIR = join(UI_DIR, 'dist')
+const SHOTS_DIR = resolve(UI_DIR, '..', 'artifacts', 'screenshots')
+const WINDOW = { width: 420, height: 640 }
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.ico': 'image/x-icon',
+  '.json': 'application/json',
+}
+
+async function buildFakeShell() {
+  const result = await build({
+    configFile: false,
+    logLevel: 'error',
+    build: {
+      write: false,
+      minify: false,
+      lib: { entry: join(UI_DIR, 'e2e', 'fake_shell.ts'), formats: ['iife'], name: 'VelmoriaFakeShell' },
+    },
+  })
+  const outputs = Array.isArray(result) ? result : [result]
+  return outputs[0].output[0].code
+}
+
+function serveDist() {
+  const server = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url ?? '/', 'http://localhost').pathname)
+    const file = normalize(join(DIST_DIR, path === '/' ? 'index.html' : path))
+    if (!file.startsWith(DIST_DIR + sep)) {
+      response.writeHead(403).end()
+      return
+    }
+    try {
+      const body = await readFile(file)
+      response.writeHead(200, { 'content-type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream' })
+      response.end(body)
+    } catch {
+      response.writeHead(404).end()
+    }
+  })
+  return new Promise((resolveServer) => server.listen(0, '127.0.0.1', () => resolveServer(server)))
+}
+
+async function walk(page, baseUrl) {
+  const shot = async (name) => {
+    await page.waitForTimeout(350)
+    await page.screenshot({ path: join(SHOTS_DIR, `${name}.png`) })
+    console.log(`screenshot ${name}.png`)
+  }
+  const text = (value) => page.getByText(value, { exact: true })
+
+  await page.goto(baseUrl)
+
+  // Safety gate: read to the end, confirm both statements.
+  await page.getByText(/^Safety (First|Update)$/).waitFor()
+  await shot('01-safety-gate')
+  await page.evaluate(() => {
+    for (const element of document.querySelectorAll('*')) {
+      const overflow = getComputedStyle(element).overflowY
+      if ((overflow === 'auto' || overflow === 'scroll') && element.scrollHeight > element.clientHeight) {
+        element.scrollTop = element.scrollHeight
+      }
+    }
+  })
+  const checkboxes = page.getByRole('checkbox')
+  await checkboxes.nth(0).check()
+  await checkboxes.nth(1).check()
+  await shot('02-safety-gate-confirmed')
+  await page.getByRole('button', { name: 'I Agree — Continue' }).click()
+
+  // Tour.
+  await page.getByText('Your Brain, Your Context').waitFor()
+  await shot('03-tour-first')
+  await page.getByRole('button', { name: /Next/ }).click()
+  await page.getByRole('button', { name: /Next/ }).click()
+  await page.getByText('Safety by Design').waitFor()
+  await shot('04-tour-last')
+  await page.getByRole('button', { name: 'Get Started' }).click()
+
+  // Dashboard with a detected context.
+  await text('Coding').first().waitFor()
+  await page.waitForTimeout(3500)
+  await shot('05-dashboard')
+
+  await page.evaluate(() => window.__E2E__.fake.emit('break-required', null))
+  await text('Time for a Break').waitFor()
+  await shot('06-break-overlay')
+  await page.getByRole('button', { name: 'I understand' }).click()
+
+  // Settings.
+  await page.getByRole('link', { name: 'Settings' }).or(page.getByRole('button', { name: 'Settings' })).first().click()
+  await text('Default Volume').waitFor()
+  await shot('07-settings')
+  await page.getByRole('switch', { name: /Enable Gamma Band/ }).click()
+  await page.getByRole('button', { name: 'I Understand — Enable Gamma' }).scrollIntoViewIfNeeded()
+  await shot('08-settings-gamma-confirm')
+  await page.getByRole('button', { name: 'I Understand — Enable Gamma' }).click()
+  await text('Gamma band enabled — use with caution').waitFor()
+  await shot('09-settings-gamma-enabled')
+  await page.evaluate(() => document.querySelector('main, [class*="overflow-y-auto"]')?.scrollTo(0, 1e6))
+  await shot('10-settings-bottom')
+  await page.getByRole('button', { name: 'Back' }).click()
+
+  // Mappings.
+  await page.getByRole('link', { name: 'Mappings' }).or(page.getByRole('button', { name: 'Mappings' })).first().click()
+  await text('No custom mappings yet. Add one to override default behavior.').waitFor()
+  await shot('11-mappings-empty')
+  await page.getByRole('button', { name: 'Add' }).click()
+  await page.getByRole('textbox', { name: 'Pattern' }).fill('  Code  ')
+  await page.getByRole('combobox', { name: 'Context' }).selectOption('Coding')
+  await page.getByRole('combobox', { name: 'Beat type' }).selectOption('Beta')
+  await shot('12-mappings-form')
+  await page.getByRole('button', { name: 'Save Mapping' }).click()
+  await text('💻 Coding → ⚡ Beta 13 Hz').waitFor()
+  await page.getByRole('button', { name: 'Add' }).click()
+  await page.getByRole('combobox', { name: 'Pattern type' }).selectOption('window')
+  await page.getByRole('textbox', { name: 'Pattern' }).fill('YouTube')
+  await page.getByRole('combobox', { name: 'Context' }).selectOption('PassiveWatch')
+  await page.getByRole('combobox', { name: 'Beat type' }).selectOption('Alpha')
+  await page.getByRole('button', { name: 'Save Mapping' }).click()
+  await text('📺 Watching → 🌊 Alpha 8 Hz').waitFor()
+  await page.getByRole('button', { name: 'Enabled' }).last().click()
+  await page.getByRole('button', { name: 'Disabled' }).waitFor()
+  await shot('13-mappings-list')
+  await page.getByRole('button', { name: 'Back' }).click()
+
+  // Account: signed out, manual entry, browser sign-in, signed in, sign-out.
+  await page.getByRole('link', { name: 'Account' }).or(page.getByRole('button', { name: 'Account' })).first().click()
+  await page.getByRole('button', { name: /Sign in with Browser/ }).waitFor()
+  await shot('14-account-signed-out')
+  await text('🔧 Enter token manually (if auto-redirect fails)').click()
+  await page.getByPlaceholder('Paste the JWT token here…').fill('not-a-token')
+  await page.getByRole('button', { name: 'Submit' }).click()
+  await text('Not a valid token. Make sure you copied the full JWT.').waitFor()
+  await shot('15-account-manual-entry')
+  await page.getByRole('button', { name: /Sign in with Browser/ }).click()
+  await page.getByRole('button', { name: /Waiting for browser…/ }).waitFor()
+  await shot('16-account-waiting')
+  const opened = await page.evaluate(() => {
+    const { fake, makeToken, validClaims } = window.__E2E__
+    fake.authServer.token = makeToken(validClaims())
+    return fake.openedUrls
+  })
+  if (!/^https:\/\/velmoria\.app\/auth\/desktop\?state=[0-9a-f]{32}&port=\d+$/.test(opened.at(-1) ?? '')) {
+    throw new Error(`unexpected sign-in address: ${opened.at(-1)}`)
+  }
+  await text('Ada Lovelace').waitFor()
+  await shot('17-account-signed-in')
+  const stored = await page.evaluate(() => window.__E2E__.secretStore.value !== null)
+  if (!stored) throw new Error('the accepted token was not kept in the secret store')
+  await page.getByRole('button', { name: 'Sign Out' }).click()
+  await page.getByRole('button', { name: /Sign in with Browser/ }).waitFor()
+  await page.getByRole('button', { name: 'Back' }).click()
+
+  await page.waitForTimeout(1000)
+  await shot('18-dashboard-again')
+}
+
+async function main() {
+  await mkdir(SHOTS_DIR, { recursive: true })
+  await build({ root: UI_DIR, logLevel: 'error' })
+  const fakeShell = await buildFakeShell()
+  const server = await serveDist()
+  const baseUrl = `http://127.0.0.1:${server.address().port}/`
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
+  const pageErrors = []
+  try {
+    const context = await browser.newContext({ viewport: WINDOW })
+    await context.addInitScript({ content: fakeShell })
+    const page = await context.newPage()
+    page.setDefaultTimeout(10000)
+    page.on('pageerror', (error) => pageErrors.push(error))
+    await walk(page, baseUrl)
+  } finally {
+    await browser.close()
+    server.close()
+  }
+  if (pageErrors.length > 0) throw new Error(`script errors on the page:\n${pageErrors.join('\n')}`)
+  console.log('walk-through passed')
+}
+
+main().catch((error) => {
+  console.error(error)
+  process.exit(1)
+})
