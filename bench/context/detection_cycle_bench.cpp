@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "context/platform/active_window.hpp"
 #include "support/scoped_env.hpp"
 #include "support/x11_client.hpp"
 #include "support/xvfb.hpp"
@@ -141,6 +142,14 @@ void BM_floor_kept_connection(benchmark::State& state) {
   xcb_disconnect(connection);
 }
 BENCHMARK(BM_floor_kept_connection);
+
+// The window query alone, as the cycle makes it.
+void BM_active_window(benchmark::State& state) {
+  desktop();
+  const ClientInstructions counter(state);
+  for (auto _ : state) benchmark::DoNotOptimize(active_window());
+}
+BENCHMARK(BM_active_window);
 
 }  // namespace
 }  // namespace velmoria

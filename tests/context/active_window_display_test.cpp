@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -145,7 +146,7 @@ TEST_F(ActiveWindowDisplay, UnreadableProcessAndWindow) {
 }
 
 TEST_F(ActiveWindowDisplay, OwnWindowIsRefused) {
-  const std::string own = *own_exe_stem(std::filesystem::read_symlink("/proc/self/exe"));
+  const std::string own = *own_exe_stem(std::filesystem::read_symlink("/proc/self/exe").string());
   std::string shouted = own;
   for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const xcb_window_t window = client_->create_window();

@@ -16,7 +16,7 @@ TEST(ActiveWindow, WithoutDisplayIsAnX11Error) {
 
 TEST(ActiveWindow, OwnNameIsLowerCasedStem) {
   struct Case {
-    std::optional<std::filesystem::path> path;
+    std::optional<std::string> path;
     std::optional<std::string> stem;
   };
   const Case cases[] = {
@@ -24,11 +24,13 @@ TEST(ActiveWindow, OwnNameIsLowerCasedStem) {
       {"/opt/app/velmoria.bin", "velmoria"},
       {"/opt/app/velmoria.tar.gz", "velmoria.tar"},
       {"/opt/app/.hidden", ".hidden"},
+      {"/opt/app/velmoria.", "velmoria"},
+      {"relative", "relative"},
       {"/opt/app/\xC3\x89TUDE\xFF", "\xC3\xA9tude\xEF\xBF\xBD"},
       {std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(own_exe_stem(c.path), c.stem) << (c.path ? c.path->string() : "none");
+    EXPECT_EQ(own_exe_stem(c.path), c.stem) << c.path.value_or("none");
   }
 }
 

@@ -1,14 +1,15 @@
 #include "context/platform/active_window.hpp"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <limits.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <system_error>
 
 #include "context/platform/xcb_error_text.hpp"
 #include "context/unicode_lower.hpp"
@@ -29,8 +30,14 @@ template <typename T>
 using Owned = std::unique_ptr<T, FreeDeleter>;
 using PropertyReply = Owned<xcb_get_property_reply_t>;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+struct FileDescriptor {
+  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0) close(fd);
+  }
+  const int fd;
 };
 
 enum AtomIndex { NET_ACTIVE_WINDOW, NET_WM_NAME, WM_NAME, NET_WM_PID, UTF8_STRING, ATOM_COUNT };
@@ -92,14 +99,15 @@ std::optional<std::uint32_t> wm_pid(const std::optional<PropertyReply>& reply) {
 std::optional<std::string> read_proc_comm(std::optional<std::uint32_t> pid) {
   if (!pid) return std::nullopt;
   const std::string path = "/proc/" + std::to_string(*pid) + "/comm";
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return std::nullopt;
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd < 0) return std::nullopt;
   std::string content;
   char buffer[256];
-  std::size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-    content.append(buffer, count);
-  if (std::ferror(file.get()) || !is_valid_utf8(content)) return std::nullopt;
+  ssize_t count;
+  while ((count = read(file.fd, buffer, sizeof buffer)) > 0) {
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+  if (count < 0 || !is_valid_utf8(content)) return std::nullopt;
   return content;
 }
 
@@ -127,11 +135,11 @@ std::string or_unknown(std::optional<std::string> text) {
   return text ? std::move(*text) : std::string("Unknown");
 }
 
-std::optional<std::filesystem::path> running_executable() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  return path;
+std::optional<std::string> running_executable() {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer) return std::nullopt;
+  return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 xcb_window_t root_window(xcb_connection_t* connection, int screen_number) {
@@ -142,9 +150,14 @@ xcb_window_t root_window(xcb_connection_t* connection, int screen_number) {
 
 }  // namespace
 
-std::optional<std::string> own_exe_stem(const std::optional<std::filesystem::path>& exe_path) {
+std::optional<std::string> own_exe_stem(const std::optional<std::string>& exe_path) {
   if (!exe_path) return std::nullopt;
-  return unicode_lower(utf8_lossy(exe_path->stem().native()));
+  std::string_view name(*exe_path);
+  name.remove_prefix(name.rfind('/') == std::string_view::npos ? 0 : name.rfind('/') + 1);
+  // The text before the last dot, unless that dot is the first character ("." and ".." too).
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot != 0 && name != "..") name = name.substr(0, dot);
+  return unicode_lower(utf8_lossy(name));
 }
 
 bool is_own_window(std::string_view app_name, std::string_view window_title,

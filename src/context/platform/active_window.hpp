@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +21,7 @@ Result<ForegroundWindow> active_window();
 
 // The running program's name as the window test compares it: the executable's file name
 // without its last extension, lower-cased. None without a path.
-std::optional<std::string> own_exe_stem(const std::optional<std::filesystem::path>& exe_path);
+std::optional<std::string> own_exe_stem(const std::optional<std::string>& exe_path);
 
 // True when the lower-cased application name or title equals the own name.
 bool is_own_window(std::string_view app_name, std::string_view window_title,
