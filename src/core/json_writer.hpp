@@ -25,6 +25,7 @@ class JsonWriter {
   // Already formed JSON text, inserted as one value.
   JsonWriter& raw(std::string_view json);
 
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
   const std::string& str() const { return out_; }
   std::string take() { return std::move(out_); }
 

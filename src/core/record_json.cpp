@@ -10,6 +10,9 @@
 namespace velmoria {
 namespace {
 
+// Room for a typical mapping object, so the text is not regrown member by member.
+constexpr std::size_t MAPPING_JSON_GUESS = 192;
+
 // How one member of a record is read from its JSON value.
 template <typename Record>
 struct MemberReader {
@@ -140,12 +143,14 @@ std::string detection_result_json(const DetectionResult& detection) {
 
 std::string context_mapping_json(const ContextMapping& mapping) {
   JsonWriter writer;
+  writer.reserve(MAPPING_JSON_GUESS);
   write_context_mapping(writer, mapping);
   return writer.take();
 }
 
 std::string context_mappings_json(const std::vector<ContextMapping>& mappings) {
   JsonWriter writer;
+  writer.reserve(2 + mappings.size() * MAPPING_JSON_GUESS);
   writer.begin_array();
   for (const ContextMapping& mapping : mappings) write_context_mapping(writer, mapping);
   writer.end_array();
