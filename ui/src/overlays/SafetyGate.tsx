@@ -148,12 +148,12 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
         aria-labelledby="safety-title"
         className="flex max-h-[90vh] w-full max-w-lg flex-col overflow-hidden rounded-2xl border border-surface-lighter bg-surface shadow-2xl"
       >
-        <div className="flex shrink-0 items-start gap-3 border-b border-surface-lighter px-5 pt-5 pb-4">
+        <div className="flex shrink-0 items-start gap-3 border-b border-surface-lighter px-5 pt-4 pb-3">
           <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-amber-600/20 text-amber-400">
             <Shield className="h-5 w-5" />
           </div>
           <div>
-            <h2 id="safety-title" className="text-lg font-bold">
+            <h2 id="safety-title" className="text-base font-bold">
               {reack ? 'Safety Update' : 'Safety First'}
             </h2>
             <p className="mt-0.5 text-xs text-text-secondary">
@@ -217,7 +217,7 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
             />
           </Card>
           {!readToEnd && (
-            <div className="pointer-events-none sticky -bottom-4 -mx-5 -mb-4 bg-gradient-to-t from-surface via-surface/90 to-transparent px-5 pt-8 pb-3">
+            <div className="pointer-events-none sticky -bottom-4 -mx-5 -mb-4 bg-gradient-to-t from-surface from-55% to-transparent px-5 pt-8 pb-3">
               <p className="flex animate-pulse items-center justify-center gap-1.5 text-xs font-medium text-amber-400">
                 <ChevronDown className="h-3.5 w-3.5" />
                 Read and scroll to bottom to accept the user agreement
@@ -227,8 +227,8 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
           )}
         </div>
 
-        <div className="shrink-0 space-y-3 border-t border-surface-lighter px-5 pt-4 pb-5">
-          <label className="flex cursor-pointer items-start gap-2.5 text-xs leading-relaxed text-text-secondary">
+        <div className="shrink-0 space-y-2.5 border-t border-surface-lighter px-5 pt-3 pb-4">
+          <label className="flex cursor-pointer items-start gap-2.5 text-[11px] leading-snug text-text-secondary">
             <input
               type="checkbox"
               checked={readAndUnderstood}
@@ -240,7 +240,7 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
               cause seizures, headaches, dizziness, nausea, or anxiety in some individuals.
             </span>
           </label>
-          <label className="flex cursor-pointer items-start gap-2.5 text-xs leading-relaxed text-text-secondary">
+          <label className="flex cursor-pointer items-start gap-2.5 text-[11px] leading-snug text-text-secondary">
             <input
               type="checkbox"
               checked={noListedConditions}
@@ -253,12 +253,12 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
             </span>
           </label>
           {error && <p className="text-xs text-red-400">{error}</p>}
-          <div className="flex gap-3">
-            <Button variant="danger" className="flex-1" onClick={quit}>
+          <div className="flex items-start gap-3">
+            <Button variant="danger" className="flex-1 px-3 whitespace-nowrap" onClick={quit}>
               Disagree &amp; Quit
             </Button>
             <div className="flex flex-1 flex-col items-center gap-1">
-              <Button variant="primary" className="w-full" disabled={!canAgree} onClick={agree}>
+              <Button variant="primary" className="w-full px-3 whitespace-nowrap" disabled={!canAgree} onClick={agree}>
                 I Agree — Continue
               </Button>
               {!readToEnd && <span className="text-[11px] text-amber-400">↑ Scroll to bottom first</span>}
