@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "auth_server/unique_fd.hpp"
+#include "core/unique_fd.hpp"
 #include "core/result.hpp"
 
 namespace velmoria {

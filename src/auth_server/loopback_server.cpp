@@ -78,7 +78,7 @@ bool same_state(std::string_view received, std::string_view expected) {
   return difference == 0;
 }
 
-void write_all(int fd, std::string_view bytes) {
+void send_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (written < 0) {
@@ -135,11 +135,11 @@ void serve_connection(Cell<LoopbackShared>& shared, UniqueFd connection,
       utf8_lossy(std::string_view(buffer.data(), static_cast<std::size_t>(received)));
   if (request.size() < CALLBACK_PREFIX.size() ||
       std::string_view(request).substr(0, CALLBACK_PREFIX.size()) != CALLBACK_PREFIX) {
-    write_all(connection.get(), PREFLIGHT_REPLY);
+    send_all(connection.get(), PREFLIGHT_REPLY);
     return;
   }
   const std::string reply = handle_callback(shared, request);
-  write_all(connection.get(), reply);
+  send_all(connection.get(), reply);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "auth_server/loopback_shared.hpp"
-#include "auth_server/unique_fd.hpp"
+#include "core/unique_fd.hpp"
 
 namespace velmoria {
 
