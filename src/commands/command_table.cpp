@@ -4,7 +4,10 @@
 
 #include "auth_server/auth_states.hpp"
 #include "commands/auth_commands.hpp"
+#include "commands/ping_audio.hpp"
+#include "commands/safety_commands.hpp"
 #include "commands/secret_store.hpp"
+#include "commands/session_info.hpp"
 #include "commands/storage_commands.hpp"
 #include "storage/storage_state.hpp"
 
@@ -15,6 +18,7 @@ namespace {
 // states, in the order the body receives them).
 const std::vector<CommandRow>& command_rows() {
   static const std::vector<CommandRow> rows = {
+      command("ping_audio", ping_audio),
       command("get_prefs", get_prefs, state<StorageState>("storage")),
       command("save_pref", save_pref, arg<std::string>("key"), arg<std::string>("value"),
               state<StorageState>("storage")),
@@ -25,6 +29,17 @@ const std::vector<CommandRow>& command_rows() {
               state<StorageState>("storage")),
       command("log_usage", log_usage, arg<UsageLog>("log"), state<StorageState>("storage")),
       command("get_usage_stats", get_usage_stats, arg<std::int64_t>("days"),
+              state<StorageState>("storage")),
+      command("get_session_info", get_session_info, state<SafetyState>("safety")),
+      command("get_safety_status", get_safety_status, state<SafetyState>("safety"),
+              state<StorageState>("storage")),
+      command("is_safety_accepted", is_safety_accepted, state<StorageState>("storage")),
+      command("acknowledge_safety", acknowledge_safety, arg<bool>("readAndUnderstood"),
+              arg<bool>("noListedConditions"), state<SafetyState>("safety"),
+              state<StorageState>("storage")),
+      command("accept_safety_warning", accept_safety_warning, state<StorageState>("storage")),
+      command("confirm_gamma_warning", confirm_gamma_warning, state<SafetyState>("safety")),
+      command("enable_gamma", enable_gamma, state<SafetyState>("safety"),
               state<StorageState>("storage")),
       command(
           "start_auth_server",
