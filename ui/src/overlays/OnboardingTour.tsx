@@ -60,7 +60,7 @@ export function OnboardingTour({ onComplete }: { onComplete: () => void }) {
         <div className="mb-6 flex h-20 w-20 items-center justify-center rounded-2xl border border-trance-600/30 bg-trance-600/10">
           <Icon className="h-10 w-10 text-trance-400" strokeWidth={1.5} />
         </div>
-        <h2 className="mb-3 text-xl font-bold">
+        <h2 className="mb-3 text-lg font-bold">
           {slide.emoji} {slide.title}
         </h2>
         <p className="mb-10 min-h-[6rem] text-sm leading-relaxed text-text-secondary">{slide.description}</p>

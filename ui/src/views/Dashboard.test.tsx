@@ -323,7 +323,7 @@ describe('display', () => {
       ['Mappings', '#/mappings'],
       ['Account', '#/account'],
     ]) {
-      fireEvent.click(screen.getByRole('button', { name: text }))
+      fireEvent.click(screen.getByRole('link', { name: text }))
       expect(window.location.hash).toBe(hash)
     }
   })

@@ -333,16 +333,17 @@ export function TrayView() {
           ['Mappings', '#/mappings'],
           ['Account', '#/account'],
         ].map(([text, hash]) => (
-          <Button
+          <a
             key={hash}
-            variant="ghost"
-            size="sm"
-            onClick={() => {
+            href={hash}
+            onClick={(e) => {
+              e.preventDefault()
               window.location.hash = hash
             }}
+            className="rounded-md px-3 py-1.5 text-xs font-medium text-text-secondary transition-colors hover:bg-surface-light hover:text-text-primary focus-visible:ring-2 focus-visible:ring-trance-500 focus-visible:outline-none"
           >
             {text}
-          </Button>
+          </a>
         ))}
       </footer>
     </div>
