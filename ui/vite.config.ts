@@ -13,6 +13,10 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
     rollupOptions: {
+      // lucide-react marks its modules "use client", which means nothing without server rendering.
+      onwarn(warning, warn) {
+        if (warning.code !== 'MODULE_LEVEL_DIRECTIVE') warn(warning)
+      },
       output: {
         inlineDynamicImports: true,
         entryFileNames: 'assets/index-[hash].js',
