@@ -1,0 +1,159 @@
+#include "shell/application.hpp"
+
+#include <cstdio>
+#include <exception>
+
+#include "shell/application_state.hpp"
+#include "shell/asset_protocol.hpp"
+#include "shell/core_modules.hpp"
+#include "shell/paths.hpp"
+
+namespace velmoria {
+
+namespace {
+
+std::string hex_token() {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string token;
+  for (int part = 0; part < 2; ++part) {
+    std::uint64_t value = random_nonce();
+    for (int i = 0; i < 16; ++i, value >>= 4) token.push_back(DIGITS[value & 15]);
+  }
+  return token;
+}
+
+void fail_setup(ApplicationState& app, const std::string& text) {
+  std::fprintf(stderr, "error while running application: %s\n", text.c_str());
+  app.exit_status = 1;
+  gtk_main_quit();
+}
+
+gboolean on_ready(gpointer data) {
+  const auto app = static_cast<std::weak_ptr<ApplicationState>*>(data)->lock();
+  if (!app || !app->running) return G_SOURCE_REMOVE;
+  app->ready = true;
+  Application handle(app);
+  try {
+    for (const WindowConfig& config : app->context.config.windows) create_window(app, config);
+    if (app->setup) {
+      if (auto done = app->setup(handle); !done) {
+        fail_setup(*app, done.error());
+        return G_SOURCE_REMOVE;
+      }
+    }
+    if (app->on_event) app->on_event(handle, RunEvent::Ready);
+  } catch (const std::exception& error) {
+    fail_setup(*app, error.what());
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void ignore_run_event(Application&, RunEvent) {}
+
+int Application::run(std::function<void(Application&, RunEvent)> on_event) {
+  ApplicationState& app = *state_;
+  app.on_event = std::move(on_event);
+  app.running = true;
+  app.exit_status = 0;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT, on_ready, new std::weak_ptr<ApplicationState>(state_),
+      [](gpointer data) { delete static_cast<std::weak_ptr<ApplicationState>*>(data); });
+  gtk_main();
+  app.running = false;
+  try {
+    if (app.on_event) app.on_event(*this, RunEvent::Exit);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "error while ending application: %s\n", error.what());
+  }
+  for (const auto& window : app.windows) destroy_window(*window);
+  app.windows.clear();
+  app.listeners.clear();
+  // Let the destroyed web views finish their clean-up before the loop is left for good.
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  return app.exit_status;
+}
+
+void Application::exit(int status) {
+  state_->exit_status = status;
+  if (state_->running && gtk_main_level() > 0) gtk_main_quit();
+}
+
+StateRegistry& Application::state() const {
+  return state_->states;
+}
+
+const AppContext& Application::context() const {
+  return state_->context;
+}
+
+std::optional<Window> Application::window(std::string_view label) const {
+  for (const auto& window : state_->windows) {
+    if (window->config.label == label && window->window != nullptr) return Window(window);
+  }
+  return std::nullopt;
+}
+
+std::vector<Window> Application::windows() const {
+  std::vector<Window> live;
+  for (const auto& window : state_->windows) {
+    if (window->window != nullptr) live.emplace_back(window);
+  }
+  return live;
+}
+
+std::filesystem::path Application::data_dir() const {
+  return app_data_dir(state_->context.config.identifier);
+}
+
+std::filesystem::path Application::log_dir() const {
+  return app_log_dir(state_->context.config.identifier);
+}
+
+ApplicationBuilder& ApplicationBuilder::plugin(Plugin plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+
+ApplicationBuilder& ApplicationBuilder::setup(SetupRoutine routine) {
+  setup_ = std::move(routine);
+  return *this;
+}
+
+ApplicationBuilder& ApplicationBuilder::invoke_handler(InvokeHandler handler) {
+  invoke_handler_ = std::move(handler);
+  return *this;
+}
+
+Result<Application> ApplicationBuilder::build(AppContext context) {
+  if (!gtk_init_check(nullptr, nullptr)) return failure("failed to initialise GTK: no display");
+  auto state = std::make_shared<ApplicationState>();
+  state->context = std::move(context);
+  state->plugins = core_modules();
+  state->plugins.insert(state->plugins.end(), plugins_.begin(), plugins_.end());
+  state->setup = setup_;
+  state->invoke_handler = invoke_handler_;
+  state->bridge_token = hex_token();
+  state->web_context = GObjectPtr<WebKitWebContext>(webkit_web_context_new());
+  register_asset_scheme(state);
+
+  Application app(state);
+  for (const Plugin& plugin : plugins_) {
+    if (!plugin.start) continue;
+    const auto& settings = state->context.config.plugins;
+    const auto found = settings.find(plugin.name);
+    const nlohmann::json none;
+    try {
+      if (auto started = plugin.start(app, found == settings.end() ? none : found->second);
+          !started) {
+        return failure("plugin " + plugin.name + " failed to start: " + started.error());
+      }
+    } catch (const std::exception& error) {
+      return failure("plugin " + plugin.name + " failed to start: " + error.what());
+    }
+  }
+  return app;
+}
+
+}  // namespace velmoria

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/application.hpp"
+#include "shell/gobject_ptr.hpp"
+
+namespace velmoria {
+
+// A page's registration for one event, made through plugin:event|listen.
+struct EventListener {
+  std::uint64_t id = 0;
+  std::string event;
+  std::string window_label;
+  std::int64_t handler = 0;  // the bridge's handler reference in that page
+};
+
+struct WindowState {
+  WindowConfig config;
+  std::weak_ptr<ApplicationState> app;
+  // Owned by GTK; both null once the window is destroyed.
+  GtkWidget* window = nullptr;
+  WebKitWebView* web_view = nullptr;
+  std::vector<std::function<void(WindowEvent&)>> handlers;
+  int last_x = 0, last_y = 0, last_width = 0, last_height = 0;
+};
+
+struct ApplicationState {
+  AppContext context;
+  std::vector<Plugin> plugins;  // the core modules, then the registered plug-ins in order
+  SetupRoutine setup;
+  InvokeHandler invoke_handler;
+  StateRegistry states;
+  std::vector<std::shared_ptr<WindowState>> windows;
+  std::vector<EventListener> listeners;
+  std::uint64_t next_listener_id = 1;
+  GObjectPtr<WebKitWebContext> web_context;
+  // Known only to the bridge script of our own top-level pages.
+  std::string bridge_token;
+  std::function<void(Application&, RunEvent)> on_event;
+  bool running = false;
+  bool ready = false;
+  int exit_status = 0;
+};
+
+// The window's GTK side: creates it with its web view, or destroys what is left of it.
+void create_window(const std::shared_ptr<ApplicationState>& app, const WindowConfig& config);
+void destroy_window(WindowState& window);
+
+// Delivers an event to the window's handlers in order.
+void dispatch_window_event(WindowState& window, WindowEvent& event);
+
+// Serves the asset table over ASSET_SCHEME in the application's web context.
+void register_asset_scheme(const std::shared_ptr<ApplicationState>& app);
+
+// Connects the script bridge to a new web view's content manager.
+void attach_bridge(const std::shared_ptr<WindowState>& window, WebKitUserContentManager* manager);
+
+// Hands one call to a plug-in or the application's handler, after the checks.
+void dispatch_invoke(const std::shared_ptr<ApplicationState>& app, InvokeMessage message);
+
+// Runs a script in a page, ignoring its result.
+void run_page_script(WebKitWebView* web_view, const std::string& script);
+
+}  // namespace velmoria

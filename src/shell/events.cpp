@@ -1,0 +1,136 @@
+#include <algorithm>
+#include <cctype>
+
+#include "core/json_writer.hpp"
+#include "shell/application_state.hpp"
+#include "shell/core_modules.hpp"
+#include "shell/plugin_args.hpp"
+
+namespace velmoria {
+
+namespace {
+
+Result<void> deliver(ApplicationState& app, const std::string* window_label, std::string_view event,
+                     std::string_view payload_json) {
+  if (!is_valid_event_name(event))
+    return failure("invalid event name `" + std::string(event) + "`");
+  if (nlohmann::json::accept(payload_json) == false) {
+    return failure("event payload of `" + std::string(event) + "` is not JSON");
+  }
+  const std::vector<EventListener> listeners = app.listeners;
+  for (const EventListener& listener : listeners) {
+    if (listener.event != event) continue;
+    if (window_label != nullptr && listener.window_label != *window_label) continue;
+    const auto window = std::find_if(app.windows.begin(), app.windows.end(), [&](const auto& w) {
+      return w->config.label == listener.window_label;
+    });
+    if (window == app.windows.end() || (*window)->web_view == nullptr) continue;
+    std::string script = "window.__SHELL_DISPATCH__&&window.__SHELL_DISPATCH__(" +
+                         std::to_string(listener.handler) + ",{\"event\":" + json_quote(event) +
+                         ",\"id\":" + std::to_string(listener.id) + ",\"payload\":";
+    script.append(payload_json);
+    script += "})";
+    run_page_script((*window)->web_view, script);
+  }
+  return {};
+}
+
+std::string payload_text(const InvokeMessage& message) {
+  const nlohmann::json* payload = find_arg(message, "payload");
+  if (payload == nullptr) return "null";
+  return payload->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A target is a window label, or an object naming one under "label".
+std::optional<std::string> target_label(const nlohmann::json& target) {
+  if (target.is_string()) return target.get<std::string>();
+  if (target.is_object()) {
+    const auto label = target.find("label");
+    if (label != target.end() && label->is_string()) return label->get<std::string>();
+  }
+  return std::nullopt;
+}
+
+bool invoke_event(std::string_view command, InvokeMessage& message, Application& handle) {
+  ApplicationState& app = handle.internal();
+  if (command == "listen") {
+    auto event = string_arg(message, "event");
+    auto handler = event ? int_arg(message, "handler") : Result<std::int64_t>(0);
+    if (!event || !handler) {
+      reject_text(message, !event ? event.error() : handler.error());
+    } else if (!is_valid_event_name(*event)) {
+      reject_text(message, "invalid event name `" + *event + "`");
+    } else {
+      const std::uint64_t id = app.next_listener_id++;
+      app.listeners.push_back({id, *event, message.window_label, *handler});
+      resolve_json(message, id);
+    }
+    return true;
+  }
+  if (command == "unlisten") {
+    auto event = string_arg(message, "event");
+    auto id = event ? int_arg(message, "eventId") : Result<std::int64_t>(0);
+    if (!event || !id) {
+      reject_text(message, !event ? event.error() : id.error());
+      return true;
+    }
+    std::erase_if(app.listeners, [&](const EventListener& listener) {
+      return listener.id == static_cast<std::uint64_t>(*id) && listener.event == *event &&
+             listener.window_label == message.window_label;
+    });
+    resolve_json(message, nullptr);
+    return true;
+  }
+  if (command == "emit") {
+    auto event = string_arg(message, "event");
+    if (!event) {
+      reject_text(message, event.error());
+      return true;
+    }
+    auto sent = handle.emit(*event, payload_text(message));
+    answer(message, sent ? Result<nlohmann::json>(nullptr) : failure(sent.error()));
+    return true;
+  }
+  if (command == "emit_to") {
+    auto event = string_arg(message, "event");
+    auto target = event ? json_arg(message, "target") : Result<nlohmann::json>(nullptr);
+    if (!event || !target) {
+      reject_text(message, !event ? event.error() : target.error());
+      return true;
+    }
+    const auto label = target_label(*target);
+    if (!label) {
+      reject_text(message, "invalid args `target` for command `emit_to`: no window label");
+      return true;
+    }
+    auto sent = handle.emit_to(*label, *event, payload_text(message));
+    answer(message, sent ? Result<nlohmann::json>(nullptr) : failure(sent.error()));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_valid_event_name(std::string_view event) {
+  return !event.empty() && std::all_of(event.begin(), event.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '/' || c == ':' ||
+           c == '_';
+  });
+}
+
+Result<void> Application::emit(std::string_view event, std::string_view payload_json) const {
+  return deliver(*state_, nullptr, event, payload_json);
+}
+
+Result<void> Application::emit_to(std::string_view window_label, std::string_view event,
+                                  std::string_view payload_json) const {
+  const std::string label(window_label);
+  return deliver(*state_, &label, event, payload_json);
+}
+
+Plugin event_module() {
+  return Plugin{"event", nullptr, &invoke_event};
+}
+
+}  // namespace velmoria

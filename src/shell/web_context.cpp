@@ -1,0 +1,68 @@
+#include <gio/gio.h>
+#include <libsoup/soup.h>
+
+#include <string>
+
+#include "shell/application_state.hpp"
+#include "shell/asset_protocol.hpp"
+
+namespace velmoria {
+
+namespace {
+
+void finish_with_error(WebKitURISchemeRequest* request, const std::string& text) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto app = static_cast<std::weak_ptr<ApplicationState>*>(data)->lock();
+  if (!app) {
+    finish_with_error(request, "application gone");
+    return;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto served = serve_asset(app->context.assets, app->context.config.content_security_policy,
+                            path == nullptr ? "/" : path);
+  if (!served) {
+    finish_with_error(request, served.error());
+    return;
+  }
+  auto* body = new std::string(std::move(served->body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); },
+      body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, served->content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
+  if (served->content_security_policy) {
+    soup_message_headers_append(headers, "Content-Security-Policy",
+                                served->content_security_policy->c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+}  // namespace
+
+void register_asset_scheme(const std::shared_ptr<ApplicationState>& app) {
+  WebKitWebContext* context = app->web_context.get();
+  const std::string scheme(ASSET_SCHEME);
+  webkit_web_context_register_uri_scheme(
+      context, scheme.c_str(), on_asset_request, new std::weak_ptr<ApplicationState>(app),
+      [](gpointer data) { delete static_cast<std::weak_ptr<ApplicationState>*>(data); });
+  // A secure context for the page, and module scripts with crossorigin load from it.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+}  // namespace velmoria

@@ -1,0 +1,245 @@
+#include <cmath>
+#include <exception>
+
+#include "core/log.hpp"
+#include "shell/application_state.hpp"
+#include "shell/asset_protocol.hpp"
+#include "shell/opener.hpp"
+
+namespace velmoria {
+
+namespace {
+
+constexpr std::string_view LOG_TARGET = "shell::window";
+
+using WeakWindow = std::weak_ptr<WindowState>;
+
+template <typename Callback>
+void connect(gpointer instance, const char* signal, Callback callback,
+             const std::shared_ptr<WindowState>& window) {
+  g_signal_connect_data(
+      instance, signal, G_CALLBACK(callback), new WeakWindow(window),
+      [](gpointer data, GClosure*) { delete static_cast<WeakWindow*>(data); }, GConnectFlags(0));
+}
+
+std::shared_ptr<WindowState> lock(gpointer data) {
+  return static_cast<WeakWindow*>(data)->lock();
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  const auto window = lock(data);
+  if (!window) return FALSE;
+  WindowEvent event(WindowEventKind::CloseRequested);
+  dispatch_window_event(*window, event);
+  return event.close_prevented() ? TRUE : FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  const auto window = lock(data);
+  if (!window || window->window == nullptr) return;
+  window->window = nullptr;
+  window->web_view = nullptr;
+  WindowEvent event(WindowEventKind::Destroyed);
+  dispatch_window_event(*window, event);
+  const auto app = window->app.lock();
+  if (!app) return;
+  std::erase_if(app->listeners, [&](const EventListener& listener) {
+    return listener.window_label == window->config.label;
+  });
+  const bool any_left = std::any_of(app->windows.begin(), app->windows.end(),
+                                    [](const auto& w) { return w->window != nullptr; });
+  // The event loop ends with the last window.
+  if (!any_left && app->running && gtk_main_level() > 0) gtk_main_quit();
+}
+
+gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  if (const auto window = lock(data)) {
+    WindowEvent event(WindowEventKind::Focused);
+    dispatch_window_event(*window, event);
+  }
+  return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  if (const auto window = lock(data)) {
+    WindowEvent event(WindowEventKind::Blurred);
+    dispatch_window_event(*window, event);
+  }
+  return FALSE;
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure* configure, gpointer data) {
+  const auto window = lock(data);
+  if (!window) return FALSE;
+  if (configure->x != window->last_x || configure->y != window->last_y) {
+    window->last_x = configure->x;
+    window->last_y = configure->y;
+    WindowEvent event(WindowEventKind::Moved);
+    dispatch_window_event(*window, event);
+  }
+  if (configure->width != window->last_width || configure->height != window->last_height) {
+    window->last_width = configure->width;
+    window->last_height = configure->height;
+    WindowEvent event(WindowEventKind::Resized);
+    dispatch_window_event(*window, event);
+  }
+  return FALSE;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The web view stays on the application's origin; outside links go to the desktop's opener.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string_view uri = raw == nullptr ? "" : raw;
+  const std::string own = std::string(ASSET_ORIGIN) + "/";
+  const bool own_page = starts_with(uri, own) || starts_with(uri, "blob:" + own) ||
+                        uri == "about:blank" || uri == "about:srcdoc";
+  if (own_page && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  const bool link =
+      type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  if (link && (starts_with(uri, "http://") || starts_with(uri, "https://"))) {
+    if (auto opened = open_external(uri); !opened) log_warn(LOG_TARGET, opened.error());
+  } else if (!own_page) {
+    log_warn(LOG_TARGET, "blocked a navigation away from the application's pages");
+  }
+  return TRUE;
+}
+
+void set_icon(GtkWindow* window, const WindowIcon& icon) {
+  const auto expected = static_cast<std::size_t>(icon.width) * icon.height * 4;
+  if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() != expected) return;
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                icon.height, icon.width * 4);
+  gtk_window_set_icon(window, pixbuf);
+  g_object_unref(pixbuf);
+  g_bytes_unref(bytes);
+}
+
+}  // namespace
+
+void dispatch_window_event(WindowState& window, WindowEvent& event) {
+  const auto handlers = window.handlers;
+  for (const auto& handler : handlers) {
+    try {
+      handler(event);
+    } catch (const std::exception& error) {
+      log_error(LOG_TARGET, std::string("window event handler failed: ") + error.what());
+    }
+  }
+}
+
+void create_window(const std::shared_ptr<ApplicationState>& app, const WindowConfig& config) {
+  auto state = std::make_shared<WindowState>();
+  state->config = config;
+  state->app = app;
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(widget);
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(std::lround(config.width)),
+                              static_cast<int>(std::lround(config.height)));
+  if (config.min_width || config.min_height) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(std::lround(config.min_width.value_or(0.0)));
+    hints.min_height = static_cast<int>(std::lround(config.min_height.value_or(0.0)));
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_resizable(window, config.resizable);
+  if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  set_icon(window, app->context.default_window_icon);
+
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  auto* web_view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context.get(),
+                                   "user-content-manager", manager, nullptr));
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(web_view),
+                                              config.devtools);
+  gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(web_view));
+  state->window = widget;
+  state->web_view = web_view;
+  app->windows.push_back(state);
+  attach_bridge(state, manager);
+  g_object_unref(manager);
+
+  connect(widget, "delete-event", on_delete, state);
+  connect(widget, "destroy", on_destroy, state);
+  connect(widget, "focus-in-event", on_focus_in, state);
+  connect(widget, "focus-out-event", on_focus_out, state);
+  connect(widget, "configure-event", on_configure, state);
+  connect(web_view, "decide-policy", on_decide_policy, state);
+
+  const std::string page = config.url.rfind('/', 0) == 0 ? config.url : "/" + config.url;
+  webkit_web_view_load_uri(web_view, (std::string(ASSET_ORIGIN) + page).c_str());
+  gtk_widget_show(GTK_WIDGET(web_view));
+  if (config.visible) gtk_widget_show(widget);
+}
+
+void destroy_window(WindowState& window) {
+  if (window.window != nullptr) gtk_widget_destroy(window.window);
+}
+
+const std::string& Window::label() const {
+  return state_->config.label;
+}
+
+namespace {
+
+Result<GtkWindow*> live(const WindowState& state) {
+  if (state.window == nullptr) return failure("window `" + state.config.label + "` is closed");
+  return GTK_WINDOW(state.window);
+}
+
+}  // namespace
+
+Result<void> Window::show() const {
+  auto window = live(*state_);
+  if (!window) return failure(window.error());
+  gtk_widget_show(GTK_WIDGET(*window));
+  return {};
+}
+
+Result<void> Window::hide() const {
+  auto window = live(*state_);
+  if (!window) return failure(window.error());
+  gtk_widget_hide(GTK_WIDGET(*window));
+  return {};
+}
+
+Result<void> Window::set_focus() const {
+  auto window = live(*state_);
+  if (!window) return failure(window.error());
+  gtk_window_present(*window);
+  if (state_->web_view != nullptr) gtk_widget_grab_focus(GTK_WIDGET(state_->web_view));
+  return {};
+}
+
+Result<void> Window::close() const {
+  auto window = live(*state_);
+  if (!window) return failure(window.error());
+  // As the close button does, but also for a window that was never shown.
+  WindowEvent event(WindowEventKind::CloseRequested);
+  dispatch_window_event(*state_, event);
+  if (!event.close_prevented() && state_->window != nullptr) gtk_widget_destroy(state_->window);
+  return {};
+}
+
+Result<bool> Window::is_visible() const {
+  auto window = live(*state_);
+  if (!window) return failure(window.error());
+  return gtk_widget_get_visible(GTK_WIDGET(*window)) != FALSE;
+}
+
+void Window::on_window_event(std::function<void(WindowEvent&)> handler) const {
+  state_->handlers.push_back(std::move(handler));
+}
+
+}  // namespace velmoria
