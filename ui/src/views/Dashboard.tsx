@@ -222,109 +222,111 @@ export function TrayView() {
         ref={scrollArea}
         onScroll={onScroll}
         data-testid="dashboard-scroll"
-        className="flex min-h-0 flex-1 flex-col gap-3 overflow-y-auto px-4 py-4"
+        className="min-h-0 flex-1 overflow-y-auto px-4 py-4"
       >
-        {audioError && (
-          <div className="rounded-lg border border-red-600/40 bg-red-900/30 px-3 py-2 text-xs text-red-300">
-            ⚠️ {audioError}
-          </div>
-        )}
-
-        <section className="flex items-center gap-3 rounded-xl border border-surface-lighter bg-surface-light p-4">
-          <div className="flex h-12 w-12 shrink-0 items-center justify-center rounded-xl bg-trance-600/15 text-2xl">
-            {contextInfo.emoji}
-          </div>
-          <div className="min-w-0 flex-1">
-            <div className="flex flex-wrap items-center gap-2">
-              <h2 className="text-lg font-semibold">{title}</h2>
-              {showBeat && (
-                <span className="rounded-full bg-trance-600/20 px-2 py-0.5 text-xs font-medium text-trance-300">
-                  {beat.emoji} {beatFrequency} Hz {beat.name}
-                </span>
-              )}
+        <div className="mx-auto flex w-full max-w-xl flex-col gap-3">
+          {audioError && (
+            <div className="rounded-lg border border-red-600/40 bg-red-900/30 px-3 py-2 text-xs text-red-300">
+              ⚠️ {audioError}
             </div>
-            <p className="mt-0.5 truncate text-xs text-text-secondary" title={appLine}>
-              {appLine}
-            </p>
-          </div>
-          <Activity data-testid="activity-icon" className={activityClass} />
-        </section>
-
-        <section className="flex items-center gap-2 rounded-xl border border-surface-lighter bg-surface-light px-4 py-3">
-          <Settings2 className="h-4 w-4 shrink-0 text-trance-400" />
-          <span className="text-sm font-medium">Mode</span>
-          <div className="flex-1" />
-          {!status?.auto_detect_enabled && (
-            <Button variant="ghost" size="sm" onClick={() => changeMode('auto')}>
-              <RefreshCw className="h-3.5 w-3.5" />
-              Auto
-            </Button>
           )}
-          <select
-            aria-label="Mode"
-            value={choice.selected}
-            onChange={(e) => changeMode(e.currentTarget.value)}
-            className="h-8 cursor-pointer rounded-md border border-surface-lighter bg-surface px-2 text-sm text-text-primary focus-visible:ring-2 focus-visible:ring-trance-500 focus-visible:outline-none"
-          >
-            {MODE_ENTRIES.map((entry) => (
-              <option key={entry.value} value={entry.value}>
-                {entry.text}
-              </option>
-            ))}
-            {choice.extra && (
-              <option value={choice.extra.value} disabled>
-                {choice.extra.text}
-              </option>
-            )}
-          </select>
-        </section>
 
-        <section className="rounded-xl border border-surface-lighter bg-surface-light px-4 py-3">
-          <Slider
-            min={0}
-            max={0.25}
-            step={0.01}
-            value={volume}
-            onChange={changeVolume}
-            aria-label="Volume"
-            label={
-              <span className="flex items-center gap-1.5 text-sm font-medium text-text-primary">
-                <Volume2 className="h-4 w-4 text-trance-400" />
-                Volume
-              </span>
-            }
-            valueFormatter={volumePercent}
-          />
-          <p className="mt-1.5 text-[11px] text-text-secondary">Max 25% for safety · Default 10% · Use low volume</p>
-        </section>
-
-        {showBeat && (
-          <section className="rounded-xl border border-surface-lighter bg-surface-light px-4 py-3">
-            <div className="grid grid-cols-3 gap-2 text-center">
-              {[
-                ['Left ear', carrier - beatFrequency / 2],
-                ['Carrier', carrier],
-                ['Right ear', carrier + beatFrequency / 2],
-              ].map(([heading, hz]) => (
-                <div key={heading} className="rounded-lg bg-surface px-2 py-2">
-                  <div className="text-[11px] text-text-secondary">{heading}</div>
-                  <div className="font-mono text-sm text-trance-400">{Math.round(hz as number)} Hz</div>
-                </div>
-              ))}
+          <section className="flex items-center gap-3 rounded-xl border border-surface-lighter bg-surface-light p-4">
+            <div className="flex h-12 w-12 shrink-0 items-center justify-center rounded-xl bg-trance-600/15 text-2xl">
+              {contextInfo.emoji}
             </div>
-            <p className="mt-2 text-center text-xs text-text-secondary">
-              Difference: {beatFrequency} Hz → {beat.range}
-            </p>
+            <div className="min-w-0 flex-1">
+              <div className="flex flex-wrap items-center gap-2">
+                <h2 className="text-lg font-semibold">{title}</h2>
+                {showBeat && (
+                  <span className="rounded-full bg-trance-600/20 px-2 py-0.5 text-xs font-medium text-trance-300">
+                    {beat.emoji} {beatFrequency} Hz {beat.name}
+                  </span>
+                )}
+              </div>
+              <p className="mt-0.5 truncate text-xs text-text-secondary" title={appLine}>
+                {appLine}
+              </p>
+            </div>
+            <Activity data-testid="activity-icon" className={activityClass} />
           </section>
-        )}
 
-        {playing && !scrolledUp && (
-          <div className="flex animate-pulse items-center justify-center gap-1.5 text-[11px] text-text-secondary">
-            <ChevronDown className="h-3.5 w-3.5" />
-            Read and scroll to bottom for beat details
-            <ChevronDown className="h-3.5 w-3.5" />
-          </div>
-        )}
+          <section className="flex items-center gap-2 rounded-xl border border-surface-lighter bg-surface-light px-4 py-3">
+            <Settings2 className="h-4 w-4 shrink-0 text-trance-400" />
+            <span className="text-sm font-medium">Mode</span>
+            <div className="flex-1" />
+            {!status?.auto_detect_enabled && (
+              <Button variant="ghost" size="sm" onClick={() => changeMode('auto')}>
+                <RefreshCw className="h-3.5 w-3.5" />
+                Auto
+              </Button>
+            )}
+            <select
+              aria-label="Mode"
+              value={choice.selected}
+              onChange={(e) => changeMode(e.currentTarget.value)}
+              className="h-8 cursor-pointer rounded-md border border-surface-lighter bg-surface px-2 text-sm text-text-primary focus-visible:ring-2 focus-visible:ring-trance-500 focus-visible:outline-none"
+            >
+              {MODE_ENTRIES.map((entry) => (
+                <option key={entry.value} value={entry.value}>
+                  {entry.text}
+                </option>
+              ))}
+              {choice.extra && (
+                <option value={choice.extra.value} disabled>
+                  {choice.extra.text}
+                </option>
+              )}
+            </select>
+          </section>
+
+          <section className="rounded-xl border border-surface-lighter bg-surface-light px-4 py-3">
+            <Slider
+              min={0}
+              max={0.25}
+              step={0.01}
+              value={volume}
+              onChange={changeVolume}
+              aria-label="Volume"
+              label={
+                <span className="flex items-center gap-1.5 text-sm font-medium text-text-primary">
+                  <Volume2 className="h-4 w-4 text-trance-400" />
+                  Volume
+                </span>
+              }
+              valueFormatter={volumePercent}
+            />
+            <p className="mt-1.5 text-[11px] text-text-secondary">Max 25% for safety · Default 10% · Use low volume</p>
+          </section>
+
+          {showBeat && (
+            <section className="rounded-xl border border-surface-lighter bg-surface-light px-4 py-3">
+              <div className="grid grid-cols-3 gap-2 text-center">
+                {[
+                  ['Left ear', carrier - beatFrequency / 2],
+                  ['Carrier', carrier],
+                  ['Right ear', carrier + beatFrequency / 2],
+                ].map(([heading, hz]) => (
+                  <div key={heading} className="rounded-lg bg-surface px-2 py-2">
+                    <div className="text-[11px] text-text-secondary">{heading}</div>
+                    <div className="font-mono text-sm text-trance-400">{Math.round(hz as number)} Hz</div>
+                  </div>
+                ))}
+              </div>
+              <p className="mt-2 text-center text-xs text-text-secondary">
+                Difference: {beatFrequency} Hz → {beat.range}
+              </p>
+            </section>
+          )}
+
+          {playing && !scrolledUp && (
+            <div className="flex animate-pulse items-center justify-center gap-1.5 text-[11px] text-text-secondary">
+              <ChevronDown className="h-3.5 w-3.5" />
+              Read and scroll to bottom for beat details
+              <ChevronDown className="h-3.5 w-3.5" />
+            </div>
+          )}
+        </div>
       </div>
 
       <footer className="flex shrink-0 items-center justify-center gap-1 border-t border-surface-lighter px-4 py-2">
