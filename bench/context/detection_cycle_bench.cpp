@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/detect_context.hpp"
 #include "context/platform/active_window.hpp"
 #include "support/scoped_env.hpp"
 #include "support/x11_client.hpp"
@@ -150,6 +151,45 @@ void BM_active_window(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(active_window());
 }
 BENCHMARK(BM_active_window);
+
+// Standard output and error go to /dev/null while it lives: the cycle logs every call.
+class QuietOutput {
+ public:
+  QuietOutput() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    saved_out_ = dup(STDOUT_FILENO);
+    saved_err_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+  ~QuietOutput() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(saved_out_, STDOUT_FILENO);
+    dup2(saved_err_, STDERR_FILENO);
+    close(saved_out_);
+    close(saved_err_);
+  }
+
+ private:
+  int saved_out_;
+  int saved_err_;
+};
+
+// A whole detect_context call; the window is a meeting, so the beat stays paused and no engine
+// runs beside the measurement.
+void BM_detection_cycle(benchmark::State& state) {
+  desktop();
+  AudioState audio;
+  ContextDetector detector;
+  const QuietOutput quiet;
+  const ClientInstructions counter(state);
+  for (auto _ : state) benchmark::DoNotOptimize(detect_context(audio, detector));
+}
+BENCHMARK(BM_detection_cycle);
 
 }  // namespace
 }  // namespace velmoria

@@ -1,0 +1,101 @@
+#include "commands/detect_context.hpp"
+
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <glib.h>
+
+#include "context/detector/classify.hpp"
+#include "context/platform/active_window.hpp"
+#include "core/log.hpp"
+
+namespace velmoria {
+namespace {
+
+constexpr std::string_view TARGET = "velmoria_lib::commands";
+
+// An optional text as a debug view shows it: None, or Some("...") with quotes, backslashes and
+// control characters escaped.
+std::string debug_optional_text(const std::optional<std::string>& text) {
+  if (!text) return "None";
+  std::string out = "Some(\"";
+  const char* end = text->data() + text->size();
+  for (const char* p = text->data(); p < end; p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
+      default:
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+          char hex[16];
+          std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(c));
+          out += hex;
+        } else {
+          out.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+        }
+    }
+  }
+  return out + "\")";
+}
+
+}  // namespace
+
+DetectionResult detect_context(AudioState& audio, ContextDetector& detector) {
+  const std::lock_guard<std::mutex> held(detector.lock);
+  const std::optional<std::string> url = detector.browser_url.get();
+  log_info(TARGET,
+           "[velmoria:audio] detect_context called — browser_url=" + debug_optional_text(url));
+
+  ForegroundWindow window{"Unknown", "Unknown"};
+  if (Result<ForegroundWindow> found = active_window()) {
+    window = std::move(*found);
+  } else {
+    log_warn(TARGET, "Could not detect active window: " + found.error());
+  }
+  log_info(TARGET, "[velmoria:audio] active window: app=" + window.app_name +
+                       ", title=" + window.window_title);
+
+  const std::int64_t detected_at = detector.now_ms();
+  const ContextType context = classify(detector, window.app_name, window.window_title);
+  DetectionResult result{context, window.app_name, window.window_title, url, detected_at};
+
+  if (const std::optional<ContextType> pinned = detector.manual_override.get()) {
+    DetectionResult record = manual_override_record(*pinned, detector.now_ms());
+    update_beat_for_context(audio, record);
+    detector.last_detection.set(record);
+    return record;
+  }
+
+  // An idle result also counts as activity, so that the next detection within the timeout is
+  // classified again instead of the rest of the run staying idle.
+  const bool idle = idle_timeout_passed(detector);
+  detector.last_activity_ms.set(detector.now_ms());
+  if (idle) {
+    result.context_type = ContextType::Idle;
+    update_beat_for_context(audio, result);
+    return result;
+  }
+  update_beat_for_context(audio, result);
+  detector.last_detection.set(result);
+  return result;
+}
+
+}  // namespace velmoria

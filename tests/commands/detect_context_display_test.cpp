@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "commands/detect_context.hpp"
+#include "support/scoped_env.hpp"
+#include "support/x11_client.hpp"
+#include "support/xvfb.hpp"
+
+extern char** environ;
+
+namespace velmoria {
+namespace {
+
+TEST(DetectContextDisplay, ForegroundWindowDecidesTheContext) {
+  testing::Xvfb xvfb;
+  testing::ScopedEnv display("DISPLAY", xvfb.display());
+  testing::X11Client client(xvfb.display());
+  pid_t child = -1;
+  char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("30"), nullptr};
+  ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
+  const xcb_window_t window = client.create_window();
+  client.set_net_wm_name(window, "Zoom: Weekly Meeting");
+  client.set_net_wm_pid(window, static_cast<std::uint32_t>(child));
+  client.set_active_window(window);
+
+  AudioState audio;
+  ContextDetector detector([] { return std::int64_t{1'700'000'000'000}; });
+  ::testing::internal::CaptureStdout();
+  const DetectionResult result = detect_context(audio, detector);
+  const std::string log = ::testing::internal::GetCapturedStdout();
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+
+  EXPECT_EQ(result.context_type, ContextType::Meeting);
+  EXPECT_EQ(result.app_name, "sleep");
+  EXPECT_EQ(result.window_title, "Zoom: Weekly Meeting");
+  EXPECT_EQ(result.detected_at, 1'700'000'000'000);
+  ASSERT_TRUE(detector.last_detection.get());
+  EXPECT_EQ(detector.last_detection.get()->context_type, ContextType::Meeting);
+  EXPECT_EQ(log.find("Could not detect active window"), std::string::npos) << log;
+  EXPECT_NE(log.find("[velmoria:audio] active window: app=sleep, title=Zoom: Weekly Meeting\n"),
+            std::string::npos)
+      << log;
+}
+
+}  // namespace
+}  // namespace velmoria
