@@ -1,0 +1,51 @@
+#include "app/run.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/context_thread.hpp"
+#include "app/setup.hpp"
+#include "commands/invoke_handler.hpp"
+#include "config/embedded_assets.hpp"
+#include "shell/application.hpp"
+#include "shell/plugins.hpp"
+
+namespace velmoria {
+namespace {
+
+// The exit status of a fatal error while the context is being built.
+constexpr int CONTEXT_BUILD_FAILURE_STATUS = 101;
+
+[[noreturn]] void die(const std::string& line, int status) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::exit(status);
+}
+
+}  // namespace
+
+void run() {
+  ApplicationBuilder builder;
+  builder.plugin(log_plugin())
+      .plugin(shell_plugin())
+      .plugin(notification_plugin())
+      .plugin(process_plugin())
+      .plugin(updater_plugin())
+      .plugin(deep_link_plugin())
+      .setup(setup)
+      .invoke_handler(invoke_handler);
+
+  auto built = build_context_on_thread(embedded_asset_table());
+  if (!built) die("unable to create thread with 8MiB stack: " + built.error(), EXIT_FAILURE);
+  if (!*built) {
+    die("failed to build the generated context during its creation: " + built->error(),
+        CONTEXT_BUILD_FAILURE_STATUS);
+  }
+
+  auto app = builder.build(std::move(**built));
+  if (!app) die("error while running the application: " + app.error(), EXIT_FAILURE);
+  std::exit(app->run(ignore_run_event));
+}
+
+}  // namespace velmoria

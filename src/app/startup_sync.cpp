@@ -1,0 +1,49 @@
+#include "app/startup_sync.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/audio_state.hpp"
+#include "core/log.hpp"
+#include "core/number_text.hpp"
+#include "storage/prefs.hpp"
+#include "storage/storage_state.hpp"
+
+namespace velmoria {
+namespace {
+
+// The ranges of set_volume and set_carrier_frequency: a stored level must never pass the cap.
+constexpr float MIN_VOLUME = 0.0f;
+constexpr float MAX_VOLUME = 0.25f;
+constexpr float MIN_CARRIER = 100.0f;
+constexpr float MAX_CARRIER = 400.0f;
+
+}  // namespace
+
+float safe_stored_volume(float stored) {
+  if (!std::isfinite(stored)) return UserPrefs{}.volume;
+  return std::clamp(stored, MIN_VOLUME, MAX_VOLUME);
+}
+
+float safe_stored_carrier(float stored) {
+  if (!std::isfinite(stored)) return UserPrefs{}.carrier_frequency;
+  return std::clamp(stored, MIN_CARRIER, MAX_CARRIER);
+}
+
+void startup_sync(StorageState& storage, AudioState& audio) {
+  storage.conn.with_lock([&audio](SqliteConnection& conn) {
+    auto prefs = load_prefs(conn);
+    if (!prefs) {
+      log_warn("velmoria_lib", "[velmoria:audio] Startup sync failed: " + prefs.error());
+      return;
+    }
+    const float volume = safe_stored_volume(prefs->volume);
+    const float carrier = safe_stored_carrier(prefs->carrier_frequency);
+    audio.volume.set(volume);
+    audio.carrier_frequency.set(carrier);
+    log_info("velmoria_lib", "[velmoria:audio] Startup sync: volume=" + fixed_text(volume, 3) +
+                                 " carrier=" + float_text(carrier) + " Hz");
+  });
+}
+
+}  // namespace velmoria

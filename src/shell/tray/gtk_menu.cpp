@@ -1,0 +1,59 @@
+#include "shell/tray/gtk_menu.hpp"
+
+#include <memory>
+
+namespace velmoria {
+namespace {
+
+struct ItemActivation {
+  std::string id;
+  std::shared_ptr<std::function<void(const std::string&)>> on_item;
+};
+
+void on_activate(GtkMenuItem*, gpointer data) {
+  const auto* activation = static_cast<ItemActivation*>(data);
+  (*activation->on_item)(activation->id);
+}
+
+void free_activation(gpointer data, GClosure*) {
+  delete static_cast<ItemActivation*>(data);
+}
+
+void append_entries(GtkMenuShell* shell, const std::vector<MenuEntry>& entries,
+                    const std::shared_ptr<std::function<void(const std::string&)>>& on_item) {
+  for (const MenuEntry& entry : entries) {
+    GtkWidget* widget = nullptr;
+    switch (entry.kind) {
+      case MenuEntry::Kind::Separator:
+        widget = gtk_separator_menu_item_new();
+        break;
+      case MenuEntry::Kind::Item:
+        widget = gtk_menu_item_new_with_label(entry.text.c_str());
+        g_signal_connect_data(widget, "activate", G_CALLBACK(on_activate),
+                              new ItemActivation{entry.id, on_item}, free_activation,
+                              GConnectFlags{});
+        break;
+      case MenuEntry::Kind::Submenu: {
+        widget = gtk_menu_item_new_with_label(entry.text.c_str());
+        GtkWidget* child = gtk_menu_new();
+        append_entries(GTK_MENU_SHELL(child), entry.entries, on_item);
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), child);
+        break;
+      }
+    }
+    gtk_menu_shell_append(shell, widget);
+  }
+}
+
+}  // namespace
+
+GtkMenu* build_gtk_menu(const Menu& menu, std::function<void(const std::string&)> on_item) {
+  GtkWidget* widget = gtk_menu_new();
+  g_object_ref_sink(widget);
+  append_entries(GTK_MENU_SHELL(widget), menu.entries,
+                 std::make_shared<std::function<void(const std::string&)>>(std::move(on_item)));
+  gtk_widget_show_all(widget);
+  return GTK_MENU(widget);
+}
+
+}  // namespace velmoria
