@@ -4,6 +4,8 @@ import { afterEach } from 'vitest'
 import { clearToasts } from '../lib/toast'
 
 afterEach(() => {
+  // Files that run under node (the build check) have no document to clean.
+  if (typeof window === 'undefined') return
   cleanup()
   act(() => clearToasts())
   delete window.__SHELL__
