@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "audio/binaural/phase_wrap.hpp"
+#include "audio/output/output_error.hpp"
 #include "diag_file.hpp"
 #include "support/alsa_test_device.hpp"
 
@@ -70,6 +74,109 @@ TEST(BinauralEngineTest, NewEngineHasFullAmplitudeFromItsFirstBuffer) {
   // 195 Hz at 48 kHz peaks within its first quarter period (62 frames).
   EXPECT_NEAR(peak(channel_samples(samples, 2, 0, 0, 62)), 0.2f, 1e-4f);
   EXPECT_NEAR(peak(channel_samples(samples, 2, 1, 0, 62)), 0.2f, 1e-4f);
+}
+
+TEST(BinauralEngineTest, NewParametersKeepThePhaseGoing) {
+  AlsaTestDevice device;
+  auto engine = BinauralEngine::create(PROFILE);
+  ASSERT_TRUE(engine.has_value()) << engine.error();
+  ASSERT_TRUE(device.wait_for_samples(2 * SECOND / 2));
+  set_engine_params(**engine, BeatProfile{40.0f, 300.0f, 0.2f, BeatType::Gamma}, false);
+  const std::size_t switched_at = device.samples_written() / 2;
+  ASSERT_TRUE(device.wait_for_samples(2 * (switched_at + SECOND)));
+  engine->reset();
+  const std::vector<float> samples = device.read_samples();
+  // With the phase continuing, no step between neighbours exceeds what the faster tone makes.
+  const float largest_step = 0.2f * TWO_PI * 320.0f / 48000.0f * 1.01f;
+  for (unsigned channel = 0; channel < 2; ++channel) {
+    const auto tone = channel_samples(samples, 2, channel);
+    for (std::size_t i = 1; i < tone.size(); ++i) {
+      ASSERT_LE(std::fabs(tone[i] - tone[i - 1]), largest_step)
+          << "channel " << channel << " frame " << i;
+    }
+  }
+  const auto left_after = channel_samples(samples, 2, 0, switched_at + 4800, SECOND / 2);
+  EXPECT_NEAR(tone_amplitude(left_after, 280.0, 48000.0), 0.2, 0.005);
+}
+
+TEST(BinauralEngineTest, CreationFailuresNameTheirCause) {
+  const struct {
+    AlsaFault fault;
+    std::string error;
+  } cases[] = {
+      {AlsaFault::NoDefault, "No output device found"},
+      {AlsaFault::MissingSlave,
+       "Failed to get default config: " + std::string(DEVICE_NOT_AVAILABLE_TEXT)},
+      {AlsaFault::NoFloat,
+       "Failed to build stream: " + std::string(STREAM_TYPE_NOT_SUPPORTED_TEXT)},
+  };
+  for (const auto& c : cases) {
+    AlsaTestDevice device(AlsaDeviceOptions{.fault = c.fault});
+    auto engine = BinauralEngine::create(PROFILE);
+    ASSERT_FALSE(engine.has_value());
+    EXPECT_EQ(engine.error(), c.error);
+  }
+}
+
+TEST(BinauralEngineTest, CreationWritesItsDiagnosticLines) {
+  AlsaTestDevice device(AlsaDeviceOptions{.keep_output = false});
+  testing::DiagFile diag;
+  auto engine = BinauralEngine::create(BeatProfile{15.0f, 200.0f, 0.025f, BeatType::Beta});
+  ASSERT_TRUE(engine.has_value());
+  EXPECT_EQ(diag.lines(), (std::vector<std::string>{
+                              "BinauralEngine::new called",
+                              "host=Alsa",
+                              "device=Ok(\"default\")",
+                              "stream config: 48000 Hz, 2 channels",
+                              "stream built ok",
+                              "stream.play() called, vol=0.025",
+                          }));
+}
+
+TEST(BinauralEngineTest, TargetVolumeFollowsTheSetters) {
+  AlsaTestDevice device(AlsaDeviceOptions{.keep_output = false});
+  auto created = BinauralEngine::create(PROFILE);
+  ASSERT_TRUE(created.has_value());
+  BinauralEngine& engine = **created;
+  const auto target = [&] { return engine.cells().target_volume.get(); };
+
+  const struct {
+    float volume;
+    float target;
+  } clamps[] = {{0.3f, 0.25f}, {-1.0f, 0.0f}, {0.1f, 0.1f}, {NAN, 0.0f}};
+  for (const auto& c : clamps) {
+    set_engine_volume(engine, c.volume, false);
+    EXPECT_EQ(target(), c.target) << c.volume;
+  }
+
+  set_engine_volume(engine, 0.1f, false);
+  engine.fade_out();
+  EXPECT_EQ(target(), 0.0f);
+  engine.fade_in();
+  EXPECT_EQ(target(), 0.2f) << "fade_in returns to the parameters' volume";
+
+  set_engine_volume(engine, 0.1f, true);
+  EXPECT_EQ(target(), 0.0f);
+  set_engine_params(engine, BeatProfile{6.0f, 220.0f, 0.15f, BeatType::Theta}, true);
+  EXPECT_EQ(target(), 0.0f);
+  EXPECT_EQ(engine.cells().params.get().carrier_frequency, 220.0f);
+  engine.fade_in();
+  EXPECT_EQ(target(), 0.15f);
+  set_engine_params(engine, BeatProfile{6.0f, 220.0f, 0.05f, BeatType::Theta}, false);
+  EXPECT_EQ(target(), 0.05f);
+}
+
+TEST(BinauralEngineTest, StreamErrorIsLoggedTwiceAndChangesNothing) {
+  testing::DiagFile diag;
+  ::testing::internal::CaptureStdout();
+  on_stream_error("device gone");
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(diag.lines(), std::vector<std::string>{"Stream error: device gone"});
+  EXPECT_NE(
+      out.find(
+          "[velmoria_lib::audio::binaural][ERROR] [velmoria:audio] Stream error: device gone\n"),
+      std::string::npos)
+      << out;
 }
 
 }  // namespace
