@@ -157,7 +157,8 @@ std::optional<std::string> own_exe_stem(const std::optional<std::string>& exe_pa
   // The text before the last dot, unless that dot is the first character ("." and ".." too).
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot != 0 && name != "..") name = name.substr(0, dot);
-  return unicode_lower(utf8_lossy(name));
+  // unicode_lower replaces invalid sequences itself.
+  return unicode_lower(name);
 }
 
 bool is_own_window(std::string_view app_name, std::string_view window_title,
