@@ -147,25 +147,33 @@ describe('reading and confirming', () => {
 
 describe('Disagree & Quit', () => {
   it('stops the audio, then exits with code 0', async () => {
-    const close = vi.spyOn(window, 'close').mockImplementation(() => {})
     await mount()
     fireEvent.click(screen.getByRole('button', { name: 'Disagree & Quit' }))
     await advance()
     expect(fake.commandNames().slice(-2)).toEqual(['discomfort_stop', 'plugin:process|exit'])
     expect(fake.exitCode).toBe(0)
-    expect(close).not.toHaveBeenCalled()
+    expect(fake.windowClosed).toBe(false)
   })
 
   it.each([
     ['the exit', 'plugin:process|exit'],
     ['the stop', 'discomfort_stop'],
-  ])('asks the window to close when %s fails, and still tries to exit', async (_, failing) => {
-    const close = vi.spyOn(window, 'close').mockImplementation(() => {})
+  ])('closes the window when %s fails, and still tries to exit', async (_, failing) => {
     fake.fail(failing, 'refused')
     await mount()
     fireEvent.click(screen.getByRole('button', { name: 'Disagree & Quit' }))
     await advance()
     expect(fake.callsOf('plugin:process|exit')).toEqual([{ code: 0 }])
+    expect(fake.windowClosed).toBe(true)
+  })
+
+  it('falls back to the page closing its window without the shell command', async () => {
+    const close = vi.spyOn(window, 'close').mockImplementation(() => {})
+    fake.fail('plugin:process|exit', 'refused')
+    fake.fail('plugin:window|close', 'Command plugin:window|close not allowed by ACL')
+    await mount()
+    fireEvent.click(screen.getByRole('button', { name: 'Disagree & Quit' }))
+    await advance()
     expect(close).toHaveBeenCalledTimes(1)
   })
 })

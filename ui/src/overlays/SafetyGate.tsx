@@ -120,20 +120,20 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
   }
 
   // The exit is attempted even when the stop fails: a failed stop must not leave the
-  // application running behind a closed window.
+  // application running unnoticed. Closing the window is the fallback.
   const quit = () => {
+    const closeWindow = () => {
+      invoke('plugin:window|close').catch(() => window.close())
+    }
     invoke('discomfort_stop')
       .then(
         () => true,
         () => false,
       )
       .then((stopped) =>
-        invoke('plugin:process|exit', { code: 0 }).then(
-          () => {
-            if (!stopped) window.close()
-          },
-          () => window.close(),
-        ),
+        invoke('plugin:process|exit', { code: 0 }).then(() => {
+          if (!stopped) closeWindow()
+        }, closeWindow),
       )
   }
 

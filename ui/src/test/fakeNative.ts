@@ -106,6 +106,7 @@ export class FakeNative {
   desktopToken: string | null = null
 
   exitCode: number | null = null
+  windowClosed = false
   openedUrls: string[] = []
 
   readonly calls: Call[] = []
@@ -425,6 +426,10 @@ export class FakeNative {
       },
       'plugin:process|exit': (args) => {
         this.exitCode = number(args, 'code')
+        return null
+      },
+      'plugin:window|close': () => {
+        this.windowClosed = true
         return null
       },
       'plugin:shell|open': (args) => {
