@@ -10,6 +10,7 @@
 #include "context/detector/classify.hpp"
 #include "context/platform/active_window.hpp"
 #include "core/log.hpp"
+#include "core/utf8.hpp"
 
 namespace velmoria {
 namespace {
@@ -20,9 +21,10 @@ constexpr std::string_view TARGET = "velmoria_lib::commands";
 // control characters escaped.
 std::string debug_optional_text(const std::optional<std::string>& text) {
   if (!text) return "None";
+  const std::string valid = utf8_lossy(*text);
   std::string out = "Some(\"";
-  const char* end = text->data() + text->size();
-  for (const char* p = text->data(); p < end; p = g_utf8_next_char(p)) {
+  const char* end = valid.data() + valid.size();
+  for (const char* p = valid.data(); p < end; p = g_utf8_next_char(p)) {
     const gunichar c = g_utf8_get_char(p);
     switch (c) {
       case '"':
