@@ -1,0 +1,124 @@
+// Any bytes as one connection's request to a running sign-in server: the reply is always one of
+// the four the server knows, nothing at all only for a connection that sent nothing, and an
+// accepted callback leaves a non-empty token. The server is started afresh after each accept.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "auth_server/http_reply.hpp"
+#include "auth_server/loopback_listener.hpp"
+#include "auth_server/loopback_server.hpp"
+#include "core/unique_fd.hpp"
+
+namespace {
+
+constexpr std::string_view EXPECTED_STATE = "s1";
+
+class Server {
+ public:
+  Server() { start(); }
+  ~Server() {
+    shared_->with_lock([](velmoria::LoopbackShared& record) { record.done = true; });
+    thread_.join();
+  }
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+  // A new server once the last one has accepted its callback.
+  void restart_if_done() {
+    const bool done =
+        shared_->with_lock([](const velmoria::LoopbackShared& record) { return record.done; });
+    if (!done) return;
+    const bool has_token = shared_->with_lock([](const velmoria::LoopbackShared& record) {
+      return record.token.has_value() && !record.token->empty();
+    });
+    if (!has_token) std::abort();
+    thread_.join();
+    start();
+  }
+
+ private:
+  void start() {
+    auto listener = velmoria::open_loopback_listener();
+    if (!listener) std::abort();
+    port_ = listener->port;
+    shared_ = std::make_shared<velmoria::Cell<velmoria::LoopbackShared>>();
+    shared_->with_lock([](velmoria::LoopbackShared& record) {
+      record.expected_state = std::string(EXPECTED_STATE);
+    });
+    velmoria::LoopbackLimits limits;
+    limits.lifetime = std::chrono::hours(24);
+    // No pause between accepts: the next input's connection is made at once.
+    limits.idle_sleep = std::chrono::milliseconds(0);
+    thread_ = std::thread(velmoria::run_loopback_server, shared_, std::move(listener->fd), limits);
+  }
+
+  velmoria::SharedLoopback shared_;
+  std::thread thread_;
+  std::uint16_t port_ = 0;
+};
+
+std::string exchange(std::uint16_t port, std::string_view request) {
+  velmoria::UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    std::abort();
+  }
+  while (!request.empty()) {
+    const ssize_t sent = send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL);
+    if (sent <= 0) break;  // the server read its one piece and closed
+    request.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  shutdown(fd.get(), SHUT_WR);
+  std::string reply;
+  char buffer[1024];
+  ssize_t got;
+  while ((got = recv(fd.get(), buffer, sizeof(buffer), 0)) > 0) {
+    reply.append(buffer, static_cast<std::size_t>(got));
+  }
+  return reply;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The server logs every connection to standard output; libFuzzer reports on standard error.
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Server server;
+  static const std::string replies[] = {
+      std::string(velmoria::PREFLIGHT_REPLY),
+      velmoria::write_http_response(200, R"({"status":"ok"})"),
+      velmoria::write_http_response(400, R"({"error":"state_mismatch"})"),
+      velmoria::write_http_response(400, R"({"error":"missing_token"})"),
+  };
+  const std::string reply =
+      exchange(server.port(), std::string_view(reinterpret_cast<const char*>(data), size));
+  if (size == 0) {
+    if (!reply.empty()) std::abort();
+  } else if (std::find(std::begin(replies), std::end(replies), reply) == std::end(replies)) {
+    std::abort();
+  }
+  server.restart_if_done();
+  return 0;
+}
