@@ -2,13 +2,18 @@
 
 #include <vector>
 
+#include "audio/audio_state.hpp"
 #include "auth_server/auth_states.hpp"
 #include "commands/auth_commands.hpp"
+#include "commands/detect_context.hpp"
+#include "commands/override_commands.hpp"
 #include "commands/ping_audio.hpp"
+#include "commands/playback_commands.hpp"
 #include "commands/safety_commands.hpp"
 #include "commands/secret_store.hpp"
 #include "commands/session_info.hpp"
 #include "commands/storage_commands.hpp"
+#include "context/detector/context_detector.hpp"
 #include "storage/storage_state.hpp"
 
 namespace velmoria {
@@ -18,7 +23,18 @@ namespace {
 // states, in the order the body receives them).
 const std::vector<CommandRow>& command_rows() {
   static const std::vector<CommandRow> rows = {
+      command("get_status", get_status, state<AudioState>("audio"),
+              state<ContextDetector>("context")),
+      command("toggle_playback", toggle_playback, state<AudioState>("audio")),
+      command("set_volume", set_volume, arg<float>("volume"), state<AudioState>("audio")),
+      command("set_carrier_frequency", set_carrier_frequency, arg<float>("freq"),
+              state<AudioState>("audio")),
+      command("detect_context", detect_context, state<AudioState>("audio"),
+              state<ContextDetector>("context")),
       command("ping_audio", ping_audio),
+      command("set_manual_override", set_manual_override, arg<std::string>("contextType"),
+              state<AudioState>("audio"), state<ContextDetector>("context")),
+      command("resume_auto_detect", resume_auto_detect, state<ContextDetector>("context")),
       command("get_prefs", get_prefs, state<StorageState>("storage")),
       command("save_pref", save_pref, arg<std::string>("key"), arg<std::string>("value"),
               state<StorageState>("storage")),
@@ -30,6 +46,8 @@ const std::vector<CommandRow>& command_rows() {
       command("log_usage", log_usage, arg<UsageLog>("log"), state<StorageState>("storage")),
       command("get_usage_stats", get_usage_stats, arg<std::int64_t>("days"),
               state<StorageState>("storage")),
+      command("tick_session", tick_session, app_handle, state<AudioState>("audio"),
+              state<SafetyState>("safety")),
       command("get_session_info", get_session_info, state<SafetyState>("safety")),
       command("get_safety_status", get_safety_status, state<SafetyState>("safety"),
               state<StorageState>("storage")),
@@ -41,6 +59,8 @@ const std::vector<CommandRow>& command_rows() {
       command("confirm_gamma_warning", confirm_gamma_warning, state<SafetyState>("safety")),
       command("enable_gamma", enable_gamma, state<SafetyState>("safety"),
               state<StorageState>("storage")),
+      command("discomfort_stop", discomfort_stop, state<AudioState>("audio"),
+              state<SafetyState>("safety"), state<StorageState>("storage")),
       command(
           "start_auth_server",
           [](const std::string& state_text, AuthServerState& server) {

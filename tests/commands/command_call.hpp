@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "audio/audio_state.hpp"
 #include "commands/invoke_handler.hpp"
+#include "commands/safety_state.hpp"
+#include "context/detector/context_detector.hpp"
 #include "core/state_registry.hpp"
 #include "storage/storage_state.hpp"
 #include "support/temp_dir.hpp"
@@ -74,6 +77,33 @@ struct StorageFixture {
     storage = std::shared_ptr<StorageState>(std::move(*opened));
     states.manage(storage);
   }
+};
+
+// The states of the audio, detection and safety commands: a real database, the real audio state
+// (its engines play on whatever ALSA's "default" is at that moment) and the real detector.
+struct CommandStates {
+  StateRegistry registry;
+  StorageFixture storage_fixture{registry};
+  std::shared_ptr<AudioState> audio = std::make_shared<AudioState>();
+  std::shared_ptr<ContextDetector> detector = std::make_shared<ContextDetector>();
+  std::shared_ptr<SafetyState> safety = std::make_shared<SafetyState>();
+
+  CommandStates() {
+    registry.manage(audio);
+    registry.manage(detector);
+    registry.manage(safety);
+  }
+
+  CallOutcome operator()(const std::string& name,
+                         nlohmann::json payload = nlohmann::json::object()) {
+    return call(registry, name, std::move(payload));
+  }
+  nlohmann::json status() { return nlohmann::json::parse((*this)("get_status").value()); }
+  BinauralEngine* engine() {
+    return audio->engine.with_lock([](std::unique_ptr<BinauralEngine>& e) { return e.get(); });
+  }
+  float target_volume() { return engine()->cells().target_volume.get(); }
+  BeatProfile engine_params() { return engine()->cells().params.get(); }
 };
 
 }  // namespace velmoria::testing

@@ -1,0 +1,82 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "commands/command_call.hpp"
+#include "support/alsa_test_device.hpp"
+
+namespace velmoria::testing {
+namespace {
+
+using nlohmann::json;
+
+class DiscomfortStopTest : public ::testing::Test {
+ protected:
+  AlsaTestDevice alsa{AlsaDeviceOptions{.keep_output = false}};
+  CommandStates app;
+
+  void expect_cooldown_and_row() {
+    const json safety = json::parse(app("get_safety_status").value());
+    EXPECT_EQ(safety["discomfort_active"], true);
+    EXPECT_GE(safety["discomfort_remaining_seconds"], 86399);
+    EXPECT_LE(safety["discomfort_remaining_seconds"], 86400);
+    EXPECT_EQ(app("get_usage_stats", {{"days", 1}}).value(), R"([["DiscomfortStop",0]])");
+  }
+};
+
+TEST_F(DiscomfortStopTest, StopsAtOnceAndStaysStoppedUntilPlay) {
+  app("set_manual_override", {{"contextType", "coding"}});
+  ASSERT_NE(app.engine(), nullptr);
+
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(app("discomfort_stop").value(), "null");
+  const std::string logged = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(logged.find("[velmoria_lib::commands][WARN] Discomfort stop triggered — 24h cooldown "
+                        "activated"),
+            std::string::npos)
+      << logged;
+
+  EXPECT_EQ(app.engine(), nullptr);
+  json status = app.status();
+  EXPECT_EQ(status["is_playing"], false);
+  EXPECT_EQ(status["is_paused"], false);
+  EXPECT_EQ(status["transport_state"], "idle");
+  expect_cooldown_and_row();
+
+  // Neither an override nor listening time brings the sound back.
+  app("set_manual_override", {{"contextType", "writing"}});
+  EXPECT_EQ(app.engine(), nullptr);
+  EXPECT_EQ(json::parse(app("tick_session").value())["elapsed_seconds"], 0);
+
+  EXPECT_EQ(app("toggle_playback").value(), "true");
+  ASSERT_NE(app.engine(), nullptr);
+  EXPECT_EQ(app.engine_params().beat_type, BeatType::Alpha);
+  status = app.status();
+  EXPECT_EQ(status["transport_state"], "playing");
+  // The cooldown is reported on, it refuses nothing.
+  EXPECT_EQ(json::parse(app("get_safety_status").value())["discomfort_active"], true);
+}
+
+TEST_F(DiscomfortStopTest, WithoutAnEngineTheCooldownAndTheRowHappenAllTheSame) {
+  EXPECT_EQ(app("discomfort_stop").value(), "null");
+  expect_cooldown_and_row();
+  app("set_manual_override", {{"contextType", "coding"}});
+  EXPECT_EQ(app.engine(), nullptr);
+}
+
+TEST_F(DiscomfortStopTest, ARefusedUsageRowDoesNotFailTheStop) {
+  app.storage_fixture.storage->conn.with_lock(
+      [](SqliteConnection& conn) { sqlite3_busy_timeout(conn.get(), 50); });
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((app.storage_fixture.data_dir.path() / "velmoria.db").c_str(), &other),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(app("discomfort_stop").value(), "null");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(app("get_usage_stats", {{"days", 1}}).value(), "[]");
+  EXPECT_EQ(json::parse(app("get_safety_status").value())["discomfort_active"], true);
+}
+
+}  // namespace
+}  // namespace velmoria::testing
