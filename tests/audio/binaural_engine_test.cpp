@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,8 @@ TEST(BinauralEngineTest, NewParametersKeepThePhaseGoing) {
           << "channel " << channel << " frame " << i;
     }
   }
-  const auto left_after = channel_samples(samples, 2, 0, switched_at + 4800, SECOND / 2);
+  // The recording ends a second past the switch: its last half second has the new tone.
+  const auto left_after = channel_samples(samples, 2, 0, samples.size() / 2 - SECOND / 2);
   EXPECT_NEAR(tone_amplitude(left_after, 280.0, 48000.0), 0.2, 0.005);
 }
 
@@ -177,6 +179,27 @@ TEST(BinauralEngineTest, StreamErrorIsLoggedTwiceAndChangesNothing) {
           "[velmoria_lib::audio::binaural][ERROR] [velmoria:audio] Stream error: device gone\n"),
       std::string::npos)
       << out;
+}
+
+std::size_t thread_count() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/task")) {
+    ++count;
+  }
+  return count;
+}
+
+// Leaks show up under the sanitizer build and valgrind; threads are counted here.
+TEST(BinauralEngineTest, CreateAndDestroyCyclesLeaveNoThreadBehind) {
+  AlsaTestDevice device(AlsaDeviceOptions{.keep_output = false});
+  const std::size_t before = thread_count();
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    auto engine = BinauralEngine::create(PROFILE);
+    ASSERT_TRUE(engine.has_value()) << engine.error();
+    ASSERT_EQ(thread_count(), before + 1);
+  }
+  EXPECT_EQ(thread_count(), before);
 }
 
 }  // namespace
