@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/invoke.hpp"
+#include "core/invoke_args.hpp"
 #include "core/result.hpp"
 #include "core/types.hpp"
 
@@ -20,18 +21,10 @@ Result<std::int64_t> decode_arg(const nlohmann::json& value, std::int64_t* type_
 Result<ContextMapping> decode_arg(const nlohmann::json& value, ContextMapping* type_tag);
 Result<UsageLog> decode_arg(const nlohmann::json& value, UsageLog* type_tag);
 
-// The payload member under `key`, or the shell's text for an absent key or a bytes payload,
-// both already wrapped in "invalid args".
-Result<const nlohmann::json*> find_arg(const InvokeMessage& message, std::string_view key);
-
-// "invalid args `{key}` for command `{command}`: {cause}"
-std::string invalid_args_text(std::string_view key, std::string_view command,
-                              std::string_view cause);
-
 // One argument of type T under `key`, decoded, or the call's rejection text.
 template <typename T>
 Result<T> take_arg(const InvokeMessage& message, std::string_view key) {
-  Result<const nlohmann::json*> member = find_arg(message, key);
+  Result<const nlohmann::json*> member = required_member(message, key, message.command);
   if (!member) return failure(member.error());
   Result<T> value = decode_arg(**member, static_cast<T*>(nullptr));
   if (!value) return failure(invalid_args_text(key, message.command, value.error()));

@@ -36,7 +36,7 @@ Result<void> deliver(ApplicationState& app, const std::string* window_label, std
 }
 
 std::string payload_text(const InvokeMessage& message) {
-  const nlohmann::json* payload = find_arg(message, "payload");
+  const nlohmann::json* payload = find_payload_member(message, "payload");
   if (payload == nullptr) return "null";
   return payload->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

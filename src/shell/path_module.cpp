@@ -81,7 +81,7 @@ Result<nlohmann::json> run_path_command(std::string_view command, const InvokeMe
     if (!directory) return failure(directory.error());
     auto base = base_directory(*directory, app);
     if (!base) return failure("unknown directory `" + *directory + "`");
-    const nlohmann::json* sub = find_arg(message, "path");
+    const nlohmann::json* sub = find_payload_member(message, "path");
     if (sub != nullptr && sub->is_string()) *base /= sub->get<std::string>();
     return normal_text(*base);
   }
@@ -102,7 +102,7 @@ Result<nlohmann::json> run_path_command(std::string_view command, const InvokeMe
   }
   // basename
   std::string name = fs::path(normal_text(path)).filename().string();
-  const nlohmann::json* ext = find_arg(message, "ext");
+  const nlohmann::json* ext = find_payload_member(message, "ext");
   if (ext != nullptr && ext->is_string()) {
     const std::string suffix = ext->get<std::string>();
     if (name.size() > suffix.size() && name.ends_with(suffix))

@@ -1,5 +1,6 @@
 #include "shell/plugin_args.hpp"
 
+#include "core/invoke_args.hpp"
 #include "core/json_read.hpp"
 
 namespace velmoria {
@@ -12,25 +13,10 @@ std::string command_name(const InvokeMessage& message) {
   return bar == std::string::npos ? message.command : message.command.substr(bar + 1);
 }
 
-std::string invalid_args(const InvokeMessage& message, std::string_view key,
-                         const std::string& reason) {
-  return "invalid args `" + std::string(key) + "` for command `" + command_name(message) +
-         "`: " + reason;
-}
-
 Result<nlohmann::json> required(const InvokeMessage& message, std::string_view key) {
-  if (std::holds_alternative<std::vector<std::uint8_t>>(message.payload)) {
-    return failure(invalid_args(message, key,
-                                "command " + command_name(message) + " expected a value for key " +
-                                    std::string(key) + " but the IPC call used a bytes payload"));
-  }
-  const nlohmann::json* value = find_arg(message, key);
-  if (value == nullptr) {
-    return failure(invalid_args(
-        message, key,
-        "command " + command_name(message) + " missing required key " + std::string(key)));
-  }
-  return *value;
+  auto member = required_member(message, key, command_name(message));
+  if (!member) return failure(member.error());
+  return **member;
 }
 
 template <typename T>
@@ -39,7 +25,8 @@ Result<T> typed(const InvokeMessage& message, std::string_view key,
   auto value = required(message, key);
   if (!value) return failure(value.error());
   auto read_value = read(*value);
-  if (!read_value) return failure(invalid_args(message, key, read_value.error()));
+  if (!read_value)
+    return failure(invalid_args_text(key, command_name(message), read_value.error()));
   return read_value;
 }
 
@@ -49,13 +36,6 @@ Result<double> read_number(const nlohmann::json& value) {
 }
 
 }  // namespace
-
-const nlohmann::json* find_arg(const InvokeMessage& message, std::string_view key) {
-  const auto* payload = std::get_if<nlohmann::json>(&message.payload);
-  if (payload == nullptr || !payload->is_object()) return nullptr;
-  const auto found = payload->find(key);
-  return found == payload->end() ? nullptr : &*found;
-}
 
 Result<std::string> string_arg(const InvokeMessage& message, std::string_view key) {
   return typed<std::string>(message, key, &read_json_string);

@@ -7,12 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/invoke.hpp"
+#include "core/invoke_args.hpp"
 #include "core/result.hpp"
 
 namespace velmoria {
-
-// The payload member under key, or null when it is absent (or the payload is no object).
-const nlohmann::json* find_arg(const InvokeMessage& message, std::string_view key);
 
 // Required members, failing with the shell's "invalid args `{}` for command `{}`: {}" text.
 Result<std::string> string_arg(const InvokeMessage& message, std::string_view key);

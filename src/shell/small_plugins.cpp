@@ -24,7 +24,7 @@ bool invoke_shell(std::string_view command, InvokeMessage& message, Application&
 
 bool invoke_process(std::string_view command, InvokeMessage& message, Application& app) {
   if (command != "exit") return false;
-  const nlohmann::json* code = find_arg(message, "code");
+  const nlohmann::json* code = find_payload_member(message, "code");
   int status = 0;
   if (code != nullptr && code->is_number_integer()) status = code->get<int>();
   resolve_json(message, nullptr);

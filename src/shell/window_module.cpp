@@ -39,7 +39,8 @@ Json monitor_json(GdkMonitor* monitor) {
 // The window a command names under "label", else the calling window.
 std::shared_ptr<WindowState> target_window(ApplicationState& app, const InvokeMessage& message) {
   std::string label = message.window_label;
-  if (const Json* named = find_arg(message, "label"); named != nullptr && named->is_string()) {
+  if (const Json* named = find_payload_member(message, "label");
+      named != nullptr && named->is_string()) {
     label = named->get<std::string>();
   }
   for (const auto& window : app.windows) {
