@@ -5,6 +5,7 @@
 
 #include "commands/command_call.hpp"
 #include "support/alsa_test_device.hpp"
+#include "support/scoped_env.hpp"
 
 namespace velmoria::testing {
 namespace {
@@ -99,6 +100,29 @@ TEST_F(OverrideCommandsTest, TheBeatSwitchesAtOnceWhileTheShownDetectionStays) {
   EXPECT_EQ(status["beat_frequency"], 0.0);
   EXPECT_EQ(app.target_volume(), 0.0f);
   EXPECT_EQ(status["transport_state"], "playing");
+}
+
+TEST_F(OverrideCommandsTest, TheNextDetectionAnswersAndStoresTheOverride) {
+  ScopedEnv no_display("DISPLAY", std::nullopt);
+  const json detected = json::parse(app("detect_context").value());
+  EXPECT_EQ(detected["app_name"], "Unknown");
+  EXPECT_EQ(detected["url"], nullptr);
+  EXPECT_TRUE(detected["detected_at"].is_number_integer());
+  EXPECT_EQ(app.status()["app_name"], "Unknown");
+
+  app("set_manual_override", {{"contextType", "relax"}});
+  EXPECT_EQ(app.status()["app_name"], "Unknown");
+  const std::string answer = app("detect_context").value();
+  EXPECT_EQ(answer.rfind(R"({"context_type":"Relaxation","app_name":"Manual Override",)"
+                         R"("window_title":"","url":null,"detected_at":)",
+                         0),
+            0u)
+      << answer;
+  const json status = app.status();
+  EXPECT_EQ(status["context_type"], "Relaxation");
+  EXPECT_EQ(status["app_name"], "Manual Override");
+  EXPECT_EQ(status["window_title"], "");
+  EXPECT_EQ(status["beat_type"], "Theta");
 }
 
 }  // namespace
