@@ -34,7 +34,7 @@ float target_of(AudioState& audio) {
 
 class AudioStateTest : public ::testing::Test {
  protected:
-  AlsaTestDevice alsa{AlsaDeviceOptions{.keep_output = false}};
+  AlsaTestDevice alsa;
   AudioState audio;
 };
 
@@ -174,7 +174,7 @@ TEST(AudioStateFailureTest, FailedCreationIsRecordedUntilOneSucceeds) {
     EXPECT_NE(err.find(line, first + 1), std::string::npos) << "standard error shows it twice";
     EXPECT_NE(out.find("[velmoria_lib::audio][ERROR] " + line), std::string::npos) << out;
   }
-  AlsaTestDevice alsa(AlsaDeviceOptions{.keep_output = false});
+  AlsaTestDevice alsa;
   update_beat_for_context(audio, detection(ContextType::Coding));
   EXPECT_NE(engine_of(audio), nullptr);
   EXPECT_FALSE(audio.audio_error.get().has_value());

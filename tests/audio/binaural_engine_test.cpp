@@ -38,7 +38,7 @@ std::vector<float> play(AlsaTestDevice& device, const BeatProfile& profile, unsi
 }
 
 TEST(BinauralEngineTest, StereoCarriesTheTwoTonesOnTheirOwnChannels) {
-  AlsaTestDevice device;
+  AlsaTestDevice device(AlsaDeviceOptions{.record = true});
   const std::vector<float> samples = play(device, PROFILE, 2, SECOND);
   const auto left = channel_samples(samples, 2, 0, 0, SECOND);
   const auto right = channel_samples(samples, 2, 1, 0, SECOND);
@@ -49,7 +49,7 @@ TEST(BinauralEngineTest, StereoCarriesTheTwoTonesOnTheirOwnChannels) {
 }
 
 TEST(BinauralEngineTest, OneChannelCarriesTheAverageOfTheTwoTones) {
-  AlsaTestDevice device(AlsaDeviceOptions{.channels = 1});
+  AlsaTestDevice device(AlsaDeviceOptions{.channels = 1, .record = true});
   const std::vector<float> samples = play(device, PROFILE, 1, SECOND);
   const auto mono = channel_samples(samples, 1, 0, 0, SECOND);
   EXPECT_NEAR(tone_amplitude(mono, 195.0, 48000.0), 0.1, 0.002);
@@ -58,7 +58,7 @@ TEST(BinauralEngineTest, OneChannelCarriesTheAverageOfTheTwoTones) {
 }
 
 TEST(BinauralEngineTest, ChannelsBeyondTheSecondAreSilent) {
-  AlsaTestDevice device(AlsaDeviceOptions{.channels = 6});
+  AlsaTestDevice device(AlsaDeviceOptions{.channels = 6, .record = true});
   const std::vector<float> samples = play(device, PROFILE, 6, SECOND);
   ASSERT_GE(samples.size(), 6u * SECOND);
   for (unsigned channel = 2; channel < 6; ++channel) {
@@ -71,7 +71,7 @@ TEST(BinauralEngineTest, ChannelsBeyondTheSecondAreSilent) {
 }
 
 TEST(BinauralEngineTest, NewEngineHasFullAmplitudeFromItsFirstBuffer) {
-  AlsaTestDevice device;
+  AlsaTestDevice device(AlsaDeviceOptions{.record = true});
   const std::vector<float> samples = play(device, PROFILE, 2, 1200);
   // 195 Hz at 48 kHz peaks within its first quarter period (62 frames).
   EXPECT_NEAR(peak(channel_samples(samples, 2, 0, 0, 62)), 0.2f, 1e-4f);
@@ -79,7 +79,7 @@ TEST(BinauralEngineTest, NewEngineHasFullAmplitudeFromItsFirstBuffer) {
 }
 
 TEST(BinauralEngineTest, NewParametersKeepThePhaseGoing) {
-  AlsaTestDevice device;
+  AlsaTestDevice device(AlsaDeviceOptions{.record = true});
   auto engine = BinauralEngine::create(PROFILE);
   ASSERT_TRUE(engine.has_value()) << engine.error();
   ASSERT_TRUE(device.wait_for_samples(2 * SECOND / 2));
@@ -122,7 +122,7 @@ TEST(BinauralEngineTest, CreationFailuresNameTheirCause) {
 }
 
 TEST(BinauralEngineTest, CreationWritesItsDiagnosticLines) {
-  AlsaTestDevice device(AlsaDeviceOptions{.keep_output = false});
+  AlsaTestDevice device;
   testing::DiagFile diag;
   auto engine = BinauralEngine::create(BeatProfile{15.0f, 200.0f, 0.025f, BeatType::Beta});
   ASSERT_TRUE(engine.has_value());
@@ -137,7 +137,7 @@ TEST(BinauralEngineTest, CreationWritesItsDiagnosticLines) {
 }
 
 TEST(BinauralEngineTest, TargetVolumeFollowsTheSetters) {
-  AlsaTestDevice device(AlsaDeviceOptions{.keep_output = false});
+  AlsaTestDevice device;
   auto created = BinauralEngine::create(PROFILE);
   ASSERT_TRUE(created.has_value());
   BinauralEngine& engine = **created;
@@ -201,7 +201,7 @@ std::size_t settled_thread_count(std::size_t expected) {
 
 // Leaks show up under the sanitizer build and valgrind; threads are counted here.
 TEST(BinauralEngineTest, CreateAndDestroyCyclesLeaveNoThreadBehind) {
-  AlsaTestDevice device(AlsaDeviceOptions{.keep_output = false});
+  AlsaTestDevice device;
   const std::size_t before = thread_count();
   for (int cycle = 0; cycle < 1000; ++cycle) {
     auto engine = BinauralEngine::create(PROFILE);
