@@ -53,7 +53,7 @@ struct PollSetup {
     return answer;
   }
 
-  testing::AlsaTestDevice alsa{testing::AlsaDeviceOptions{.keep_output = false}};
+  testing::AlsaTestDevice alsa{testing::AlsaDeviceOptions{}};
   testing::Xvfb xvfb;
   testing::ScopedEnv display;
   testing::X11Client client;

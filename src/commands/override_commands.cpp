@@ -33,8 +33,7 @@ Result<std::string> set_manual_override(const std::string& context_type, AudioSt
   if (!context) return failure("Unknown: " + context_type);
   detector.manual_override.set(*context);
   detector.auto_detect_enabled.set(false);
-  // The beat follows at once; the record itself is not kept, the next detection
-  // stores its own.
+  // The beat follows at once; the record itself is not kept, the next detection stores its own.
   update_beat_for_context(audio, manual_override_record(*context, detector.now_ms()));
   return std::string(context_type_name(*context));
 }

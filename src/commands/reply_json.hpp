@@ -17,6 +17,8 @@ namespace velmoria {
 std::string reply_json(bool value);
 std::string reply_json(std::uint16_t value);
 std::string reply_json(const std::string& text);
+// A literal would otherwise be answered as a boolean.
+std::string reply_json(const char* text) = delete;
 std::string reply_json(const std::optional<std::string>& text);
 std::string reply_json(const StatusResponse& status);
 std::string reply_json(const DetectionResult& detection);

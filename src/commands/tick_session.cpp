@@ -1,3 +1,4 @@
+#include <exception>
 #include <string>
 
 #include "audio/audio_state.hpp"
@@ -18,8 +19,7 @@ void end_break_when_over(SafetyState& safety, std::int64_t& seconds, std::int64_
   safety.break_until.set(std::nullopt);
 }
 
-// What the user's pause does: the engine fades to silence until the user
-// resumes.
+// What the user's pause does: the engine fades to silence until the user resumes.
 void pause_for_break(AudioState& audio) {
   audio.is_paused.with_lock([&](bool& paused) {
     audio.engine.with_lock([](std::unique_ptr<BinauralEngine>& engine) {
@@ -43,12 +43,15 @@ SessionInfo tick_session(const EventEmitter& emit, AudioState& audio, SafetyStat
       seconds += SESSION_TICK_SECONDS;
       if (seconds < MAX_SESSION_SECONDS) return;
       safety.break_required.set(true);
-      // One break at a time: listening on during a running break starts no
-      // second one.
+      // One break at a time: listening on during a running break starts no second one.
       if (safety.break_until.get()) return;
       safety.break_until.set(now + BREAK_SECONDS);
       pause_for_break(audio);
-      if (emit) emit("break-required", "null");
+      // The page not hearing of it must not fail the tick.
+      try {
+        if (emit) emit("break-required", "null");
+      } catch (const std::exception&) {
+      }
     });
   }
   return session_info(safety);

@@ -12,7 +12,7 @@ using nlohmann::json;
 
 class DiscomfortStopTest : public ::testing::Test {
  protected:
-  AlsaTestDevice alsa{AlsaDeviceOptions{.keep_output = false}};
+  AlsaTestDevice alsa{AlsaDeviceOptions{}};
   CommandStates app;
 
   void expect_cooldown_and_row() {

@@ -14,7 +14,7 @@ using nlohmann::json;
 
 class OverrideCommandsTest : public ::testing::Test {
  protected:
-  AlsaTestDevice alsa{AlsaDeviceOptions{.keep_output = false}};
+  AlsaTestDevice alsa{AlsaDeviceOptions{}};
   CommandStates app;
 };
 

@@ -13,7 +13,7 @@ using nlohmann::json;
 
 class PlaybackCommandsTest : public ::testing::Test {
  protected:
-  AlsaTestDevice alsa{AlsaDeviceOptions{.keep_output = false}};
+  AlsaTestDevice alsa{AlsaDeviceOptions{}};
   CommandStates app;
 
   // An engine playing the Coding beat, as the first detection would start it.
@@ -159,7 +159,7 @@ TEST_F(PlaybackCommandsTest, LevelChangesWhilePlayingReachTheEngineAndOutliveACa
 
 TEST(PlaybackFailureTest, AnEngineThatCannotStartIsReportedUntilOneDoes) {
   std::optional<AlsaTestDevice> alsa;
-  alsa.emplace(AlsaDeviceOptions{.keep_output = false, .fault = AlsaFault::MissingSlave});
+  alsa.emplace(AlsaDeviceOptions{.fault = AlsaFault::MissingSlave});
   CommandStates app;
   app("set_manual_override", {{"contextType", "coding"}});
   const std::string failed = app.status()["audio_error"];
@@ -173,7 +173,7 @@ TEST(PlaybackFailureTest, AnEngineThatCannotStartIsReportedUntilOneDoes) {
   EXPECT_EQ(status["is_paused"], false);
   EXPECT_EQ(status["transport_state"], "error");
 
-  alsa.emplace(AlsaDeviceOptions{.keep_output = false});
+  alsa.emplace(AlsaDeviceOptions{});
   EXPECT_EQ(app("toggle_playback").value(), "true");
   status = app.status();
   EXPECT_EQ(status["audio_error"], nullptr);
@@ -183,16 +183,16 @@ TEST(PlaybackFailureTest, AnEngineThatCannotStartIsReportedUntilOneDoes) {
 TEST(PingAudioTest, NamesTheDefaultDeviceOrWhyThereIsNone) {
   StateRegistry none;
   {
-    AlsaTestDevice alsa{AlsaDeviceOptions{.channels = 1, .keep_output = false}};
+    AlsaTestDevice alsa{AlsaDeviceOptions{.channels = 1}};
     EXPECT_EQ(call(none, "ping_audio").value(), "\"default at 48000 Hz / 1 ch\"");
   }
   {
-    AlsaTestDevice alsa{AlsaDeviceOptions{.keep_output = false, .fault = AlsaFault::MissingSlave}};
+    AlsaTestDevice alsa{AlsaDeviceOptions{.fault = AlsaFault::MissingSlave}};
     const std::string error = call(none, "ping_audio").error();
     EXPECT_EQ(error.rfind("Failed to get audio config: ", 0), 0u) << error;
   }
   {
-    AlsaTestDevice alsa{AlsaDeviceOptions{.keep_output = false, .fault = AlsaFault::NoDefault}};
+    AlsaTestDevice alsa{AlsaDeviceOptions{.fault = AlsaFault::NoDefault}};
     EXPECT_EQ(call(none, "ping_audio").error(),
               "No output device found. Connect speakers or headphones.");
   }

@@ -13,7 +13,7 @@ using nlohmann::json;
 
 class SessionCommandsTest : public ::testing::Test {
  protected:
-  AlsaTestDevice alsa{AlsaDeviceOptions{.keep_output = false}};
+  AlsaTestDevice alsa{AlsaDeviceOptions{}};
   CommandStates app;
 
   // `count` ticks while the audio plays; the last one's outcome.
