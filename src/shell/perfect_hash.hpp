@@ -8,13 +8,19 @@
 
 namespace velmoria {
 
-// FNV-1a over the key, started from a seed; shared by the table builder and the probe.
+// FNV-1a over the key, started from a seed, then mixed so that the low bits depend on every
+// byte and on the seed; shared by the table builder and the probe.
 constexpr std::uint32_t perfect_hash_key(std::string_view key, std::uint32_t seed) {
-  std::uint32_t hash = 2166136261u ^ (seed * 16777619u);
+  std::uint32_t hash = 2166136261u ^ (seed * 0x9e3779b9u);
   for (const char c : key) {
     hash ^= static_cast<std::uint8_t>(c);
     hash *= 16777619u;
   }
+  hash ^= hash >> 16;
+  hash *= 0x85ebca6bu;
+  hash ^= hash >> 13;
+  hash *= 0xc2b2ae35u;
+  hash ^= hash >> 16;
   return hash;
 }
 

@@ -162,13 +162,16 @@ TEST(AssetProtocol, LogsFallbacksAndFailsWithoutAnIndexPage) {
 }
 
 TEST(PerfectHash, PlacesEveryKeyInItsOwnSlot) {
-  std::vector<std::string> owned;
-  for (int i = 0; i < 200; ++i) owned.push_back("/assets/file-" + std::to_string(i) + ".png");
-  std::vector<std::string_view> keys(owned.begin(), owned.end());
-  const auto layout = build_perfect_hash(keys);
-  ASSERT_TRUE(layout);
-  for (std::size_t slot = 0; slot < keys.size(); ++slot) {
-    EXPECT_EQ(perfect_hash_slot(keys[layout->order[slot]], layout->displacements), slot);
+  // Small tables too: a power-of-two count once left the low bits blind to the seed.
+  for (const int count : {1, 2, 3, 4, 8, 10, 16, 64, 200}) {
+    std::vector<std::string> owned;
+    for (int i = 0; i < count; ++i) owned.push_back("/assets/file-" + std::to_string(i) + ".png");
+    const std::vector<std::string_view> keys(owned.begin(), owned.end());
+    const auto layout = build_perfect_hash(keys);
+    ASSERT_TRUE(layout) << count;
+    for (std::size_t slot = 0; slot < keys.size(); ++slot) {
+      EXPECT_EQ(perfect_hash_slot(keys[layout->order[slot]], layout->displacements), slot);
+    }
   }
   const std::vector<std::string_view> twice{"/a", "/a"};
   EXPECT_FALSE(build_perfect_hash(twice));
