@@ -173,6 +173,8 @@ TEST(PerfectHash, PlacesEveryKeyInItsOwnSlot) {
       EXPECT_EQ(perfect_hash_slot(keys[layout->order[slot]], layout->displacements), slot);
     }
   }
+  const std::vector<std::string_view> pair{"/index.html", "/second.html"};
+  EXPECT_TRUE(build_perfect_hash(pair));
   const std::vector<std::string_view> twice{"/a", "/a"};
   EXPECT_FALSE(build_perfect_hash(twice));
   EXPECT_EQ(fixture().table().files.find("/nope"), nullptr);
