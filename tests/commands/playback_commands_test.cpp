@@ -58,7 +58,17 @@ TEST_F(PlaybackCommandsTest, TheTransportStateTakesTheFirstRuleThatHolds) {
 }
 
 TEST_F(PlaybackCommandsTest, ToggleWithoutEngineOrProfileOnlySetsTheFlags) {
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(app("toggle_playback").value(), "true");
+  const std::string logged = ::testing::internal::GetCapturedStdout();
+  for (const std::string line :
+       {"[velmoria_lib::commands][INFO] [velmoria:audio] toggle_playback: was_playing=false "
+        "was_paused=false engine=false profile=false\n",
+        "[velmoria_lib::commands][WARN] [velmoria:audio] toggle_playback → play requested but no "
+        "engine and no profile\n",
+        "[velmoria_lib::commands][INFO] [velmoria:audio] toggle_playback → result=true\n"}) {
+    EXPECT_NE(logged.find(line), std::string::npos) << line << logged;
+  }
   const json status = app.status();
   EXPECT_EQ(status["is_playing"], true);
   EXPECT_EQ(status["transport_state"], "idle");
