@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace velmoria::testing {
+
+// Where a registered status-notifier item lives on the bus.
+struct NotifierItem {
+  std::string bus_name;
+  std::string object_path;
+};
+
+// A minimal org.kde.StatusNotifierWatcher on the given bus, served from a thread of its own:
+// it accepts item registrations and says that a host is registered.
+class StatusNotifierWatcher {
+ public:
+  explicit StatusNotifierWatcher(const std::string& bus_address);
+  ~StatusNotifierWatcher();
+  StatusNotifierWatcher(const StatusNotifierWatcher&) = delete;
+  StatusNotifierWatcher& operator=(const StatusNotifierWatcher&) = delete;
+
+  // The first item registered, waiting for it; nullopt on timeout.
+  std::optional<NotifierItem> wait_for_item(
+      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+  // Called on the watcher's thread.
+  void item_registered(const std::string& sender, const std::string& service);
+  void name_acquired();
+
+ private:
+  GMainContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  GDBusConnection* connection_ = nullptr;
+  guint owner_id_ = 0;
+  guint object_id_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool owned_ = false;
+  std::optional<NotifierItem> item_;
+};
+
+}  // namespace velmoria::testing
