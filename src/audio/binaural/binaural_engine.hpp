@@ -34,7 +34,7 @@ class BinauralEngine {
   BinauralEngine(std::shared_ptr<EngineCells> cells, std::unique_ptr<OutputStream> stream)
       : cells_(std::move(cells)), stream_(std::move(stream)) {}
 
-  // Members go in reverse order: the stream and its thread end before the cells are let go.
+  // Destroyed in reverse order: the stream and its thread end before the cells are let go.
   std::shared_ptr<EngineCells> cells_;
   std::unique_ptr<OutputStream> stream_;
 

@@ -12,8 +12,7 @@ inline constexpr float TWO_PI = 6.2831855f;
 // (Sterbenz), and fmodf's sign of the dividend is kept for a zero result.
 inline float wrap_phase(float phase, float increment) {
   const float sum = phase + increment;
-  if (std::fabs(sum) < TWO_PI) [[likely]]
-    return sum;
+  if (std::fabs(sum) < TWO_PI) return sum;
   if (sum >= TWO_PI && sum < 2.0f * TWO_PI) return sum - TWO_PI;
   if (sum <= -TWO_PI && sum > -2.0f * TWO_PI) return -(-sum - TWO_PI);
   return std::fmod(sum, TWO_PI);
