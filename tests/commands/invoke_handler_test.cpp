@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "auth_server/auth_states.hpp"
 #include "commands/command_call.hpp"
 
 namespace velmoria::testing {
@@ -104,6 +105,31 @@ TEST_F(InvokeHandlerTest, AStateThatIsNotManagedRejectsTheCall) {
   StateRegistry empty;
   EXPECT_EQ(call(empty, "get_prefs").error(),
             "state not managed for field `storage` on command `get_prefs`");
+}
+
+TEST_F(InvokeHandlerTest, SignInRowsReachTheirStates) {
+  auto auth = std::make_shared<DesktopAuthState>();
+  auto server = std::make_shared<AuthServerState>();
+  states.manage(auth);
+  states.manage(server);
+
+  EXPECT_EQ(call(states, "set_desktop_auth", {{"token", "abc"}}).value(), "null");
+  EXPECT_EQ(auth->token.get(), "abc");
+  EXPECT_EQ(call(states, "clear_desktop_auth").value(), "null");
+  EXPECT_EQ(auth->token.get(), std::nullopt);
+
+  EXPECT_EQ(call(states, "poll_auth_server").error(), "No auth server running");
+  const std::string port = call(states, "start_auth_server", {{"state", "s1"}}).value();
+  EXPECT_GT(std::stoi(port), 0);
+  EXPECT_EQ(call(states, "poll_auth_server").value(), "null");
+  EXPECT_EQ(call(states, "stop_auth_server").value(), "null");
+
+  EXPECT_EQ(call(states, "start_auth_server").error(),
+            "invalid args `state` for command `start_auth_server`: command start_auth_server "
+            "missing required key state");
+  EXPECT_EQ(call(states, "secret_store_set", {{"value", 1}}).error(),
+            "invalid args `value` for command `secret_store_set`: invalid type: integer `1`, "
+            "expected a string");
 }
 
 }  // namespace
