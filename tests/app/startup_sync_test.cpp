@@ -26,8 +26,12 @@ SyncOutcome sync_with(std::optional<std::string> volume, std::optional<std::stri
   auto storage = open_storage(dir.path());
   EXPECT_TRUE(storage) << storage.error();
   (*storage)->conn.with_lock([&](SqliteConnection& conn) {
-    if (volume) EXPECT_TRUE(set_pref(conn, "volume", *volume));
-    if (carrier) EXPECT_TRUE(set_pref(conn, "carrier_frequency", *carrier));
+    if (volume) {
+      EXPECT_TRUE(set_pref(conn, "volume", *volume));
+    }
+    if (carrier) {
+      EXPECT_TRUE(set_pref(conn, "carrier_frequency", *carrier));
+    }
     if (drop_prefs) sqlite3_exec(conn.get(), "DROP TABLE user_prefs", nullptr, nullptr, nullptr);
   });
   AudioState audio;
@@ -46,12 +50,12 @@ TEST(StartupSync, CopiesStoredLevelsWithinTheCommandRanges) {
   const Case cases[] = {
       {std::nullopt, std::nullopt, 0.025f, 200.0f, "Startup sync: volume=0.025 carrier=200 Hz"},
       {"0.1", "432.5", 0.1f, 400.0f, "Startup sync: volume=0.100 carrier=400 Hz"},
-      {"0.1", "150.5", 0.1f, 150.5f, "volume=0.100 carrier=150.5 Hz"},
+      {"0.1", "150.5", 0.1f, 150.5f, "Startup sync: volume=0.100 carrier=150.5 Hz"},
       // Levels the commands would refuse never reach the engine unchecked.
-      {"1.5", "50", 0.25f, 100.0f, "volume=0.250 carrier=100 Hz"},
-      {"-1", "1000", 0.0f, 400.0f, "volume=0.000 carrier=400 Hz"},
-      {"nan", "inf", 0.025f, 200.0f, "volume=0.025 carrier=200 Hz"},
-      {"-inf", "NaN", 0.025f, 200.0f, "volume=0.025 carrier=200 Hz"},
+      {"1.5", "50", 0.25f, 100.0f, "Startup sync: volume=0.250 carrier=100 Hz"},
+      {"-1", "1000", 0.0f, 400.0f, "Startup sync: volume=0.000 carrier=400 Hz"},
+      {"nan", "inf", 0.025f, 200.0f, "Startup sync: volume=0.025 carrier=200 Hz"},
+      {"-inf", "NaN", 0.025f, 200.0f, "Startup sync: volume=0.025 carrier=200 Hz"},
   };
   for (const auto& c : cases) {
     SyncOutcome outcome = sync_with(c.volume, c.carrier);
