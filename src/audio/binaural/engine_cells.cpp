@@ -22,7 +22,7 @@ namespace {
 // the loop keeps them in registers.
 float tone(float* out, std::size_t frames, std::size_t stride, float volume, float phase,
            float increment) {
-  for (std::size_t frame = 0; frame < frames; ++frame, out += stride) {
+  for (float* const end = out + frames * stride; out != end; out += stride) {
     *out = std::sin(phase) * volume;
     phase = wrap_phase(phase, increment);
   }
