@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <sys/types.h>
+
+namespace velmoria::testing {
+
+// A private session bus (dbus-daemon --session --nofork) for the test program, stopped on
+// destruction. DBUS_SESSION_BUS_ADDRESS names it while it lives, so every client started
+// afterwards (GDBus, libsecret, an indicator) talks to it and never to the desktop's bus.
+class DbusSession {
+ public:
+  DbusSession();
+  ~DbusSession();
+  DbusSession(const DbusSession&) = delete;
+  DbusSession& operator=(const DbusSession&) = delete;
+
+  const std::string& address() const { return address_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string address_;
+  std::optional<std::string> previous_address_;
+};
+
+}  // namespace velmoria::testing
