@@ -38,7 +38,7 @@ std::vector<float> play(AlsaTestDevice& device, const BeatProfile& profile, unsi
 }
 
 TEST(BinauralEngineTest, StereoCarriesTheTwoTonesOnTheirOwnChannels) {
-  AlsaTestDevice device(AlsaDeviceOptions{.record = true});
+  AlsaTestDevice device(AlsaDeviceOptions{.keep_output = true});
   const std::vector<float> samples = play(device, PROFILE, 2, SECOND);
   const auto left = channel_samples(samples, 2, 0, 0, SECOND);
   const auto right = channel_samples(samples, 2, 1, 0, SECOND);
@@ -49,7 +49,7 @@ TEST(BinauralEngineTest, StereoCarriesTheTwoTonesOnTheirOwnChannels) {
 }
 
 TEST(BinauralEngineTest, OneChannelCarriesTheAverageOfTheTwoTones) {
-  AlsaTestDevice device(AlsaDeviceOptions{.channels = 1, .record = true});
+  AlsaTestDevice device(AlsaDeviceOptions{.channels = 1, .keep_output = true});
   const std::vector<float> samples = play(device, PROFILE, 1, SECOND);
   const auto mono = channel_samples(samples, 1, 0, 0, SECOND);
   EXPECT_NEAR(tone_amplitude(mono, 195.0, 48000.0), 0.1, 0.002);
@@ -58,7 +58,7 @@ TEST(BinauralEngineTest, OneChannelCarriesTheAverageOfTheTwoTones) {
 }
 
 TEST(BinauralEngineTest, ChannelsBeyondTheSecondAreSilent) {
-  AlsaTestDevice device(AlsaDeviceOptions{.channels = 6, .record = true});
+  AlsaTestDevice device(AlsaDeviceOptions{.channels = 6, .keep_output = true});
   const std::vector<float> samples = play(device, PROFILE, 6, SECOND);
   ASSERT_GE(samples.size(), 6u * SECOND);
   for (unsigned channel = 2; channel < 6; ++channel) {
@@ -71,7 +71,7 @@ TEST(BinauralEngineTest, ChannelsBeyondTheSecondAreSilent) {
 }
 
 TEST(BinauralEngineTest, NewEngineHasFullAmplitudeFromItsFirstBuffer) {
-  AlsaTestDevice device(AlsaDeviceOptions{.record = true});
+  AlsaTestDevice device(AlsaDeviceOptions{.keep_output = true});
   const std::vector<float> samples = play(device, PROFILE, 2, 1200);
   // 195 Hz at 48 kHz peaks within its first quarter period (62 frames).
   EXPECT_NEAR(peak(channel_samples(samples, 2, 0, 0, 62)), 0.2f, 1e-4f);
@@ -79,7 +79,7 @@ TEST(BinauralEngineTest, NewEngineHasFullAmplitudeFromItsFirstBuffer) {
 }
 
 TEST(BinauralEngineTest, NewParametersKeepThePhaseGoing) {
-  AlsaTestDevice device(AlsaDeviceOptions{.record = true});
+  AlsaTestDevice device(AlsaDeviceOptions{.keep_output = true});
   auto engine = BinauralEngine::create(PROFILE);
   ASSERT_TRUE(engine.has_value()) << engine.error();
   ASSERT_TRUE(device.wait_for_samples(2 * SECOND / 2));

@@ -38,7 +38,7 @@ Result<std::unique_ptr<OutputStream>> counting_stream(Calls& calls, std::uint16_
 }
 
 TEST(OutputStreamTest, DeliversWholePeriodsOnItsOwnThreadUntilDestroyed) {
-  AlsaTestDevice alsa(AlsaDeviceOptions{.record = true});
+  AlsaTestDevice alsa(AlsaDeviceOptions{.keep_output = true});
   Calls calls;
   auto stream = counting_stream(calls, 2);
   ASSERT_TRUE(stream.has_value()) << stream.error();

@@ -49,7 +49,7 @@ std::string asoundrc(const AlsaDeviceOptions& options, const std::filesystem::pa
 }  // namespace
 
 AlsaTestDevice::AlsaTestDevice(AlsaDeviceOptions options)
-    : output_(options.record ? dir_.path() / "out.raw" : "/dev/null"),
+    : output_(options.keep_output ? dir_.path() / "out.raw" : "/dev/null"),
       home_("HOME", dir_.path().string()) {
   write_file(dir_.path() / ".asoundrc", asoundrc(options, output_));
   if (options.fault == AlsaFault::NoDefault) {

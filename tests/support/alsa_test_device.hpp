@@ -27,10 +27,10 @@ struct AlsaDeviceOptions {
   // rate stays open (any rate is taken, so the default configuration gives 48000 Hz): of the
   // stock plugins only "share" pins a rate, and its close frees memory it still writes to.
   unsigned channels = 0;
-  // True writes the samples to output_path() for read_samples(); otherwise they go to
-  // /dev/null. Over "null" the stream never waits, so a recording engine writes as fast as it
-  // can synthesize: record only what a test reads, and destroy the engine soon after.
-  bool record = false;
+  // True keeps the samples in output_path() for read_samples(); otherwise they go to
+  // /dev/null. Over "null" the stream never waits, so an engine writes as fast as it can
+  // synthesize: keep only what a test reads, and destroy the engine soon after.
+  bool keep_output = false;
   AlsaFault fault = AlsaFault::None;
 };
 
