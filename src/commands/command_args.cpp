@@ -5,27 +5,33 @@
 
 namespace velmoria {
 
-Result<std::string> decode_arg(const nlohmann::json& value, std::string*) {
+template <>
+Result<std::string> decode_arg<std::string>(const nlohmann::json& value) {
   return read_json_string(value);
 }
 
-Result<bool> decode_arg(const nlohmann::json& value, bool*) {
+template <>
+Result<bool> decode_arg<bool>(const nlohmann::json& value) {
   return read_json_bool(value);
 }
 
-Result<float> decode_arg(const nlohmann::json& value, float*) {
+template <>
+Result<float> decode_arg<float>(const nlohmann::json& value) {
   return read_json_float32(value);
 }
 
-Result<std::int64_t> decode_arg(const nlohmann::json& value, std::int64_t*) {
+template <>
+Result<std::int64_t> decode_arg<std::int64_t>(const nlohmann::json& value) {
   return read_json_int64(value);
 }
 
-Result<ContextMapping> decode_arg(const nlohmann::json& value, ContextMapping*) {
+template <>
+Result<ContextMapping> decode_arg<ContextMapping>(const nlohmann::json& value) {
   return read_context_mapping(value);
 }
 
-Result<UsageLog> decode_arg(const nlohmann::json& value, UsageLog*) {
+template <>
+Result<UsageLog> decode_arg<UsageLog>(const nlohmann::json& value) {
   return read_usage_log(value);
 }
 

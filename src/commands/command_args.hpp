@@ -13,20 +13,30 @@
 
 namespace velmoria {
 
-// The argument types a command can ask for, each read from its payload member.
-Result<std::string> decode_arg(const nlohmann::json& value, std::string* type_tag);
-Result<bool> decode_arg(const nlohmann::json& value, bool* type_tag);
-Result<float> decode_arg(const nlohmann::json& value, float* type_tag);
-Result<std::int64_t> decode_arg(const nlohmann::json& value, std::int64_t* type_tag);
-Result<ContextMapping> decode_arg(const nlohmann::json& value, ContextMapping* type_tag);
-Result<UsageLog> decode_arg(const nlohmann::json& value, UsageLog* type_tag);
+// One argument's value from its payload member; defined for the argument types a command can
+// ask for: text, boolean, 32-bit float, 64-bit integer, ContextMapping and UsageLog.
+template <typename T>
+Result<T> decode_arg(const nlohmann::json& value);
+
+template <>
+Result<std::string> decode_arg<std::string>(const nlohmann::json& value);
+template <>
+Result<bool> decode_arg<bool>(const nlohmann::json& value);
+template <>
+Result<float> decode_arg<float>(const nlohmann::json& value);
+template <>
+Result<std::int64_t> decode_arg<std::int64_t>(const nlohmann::json& value);
+template <>
+Result<ContextMapping> decode_arg<ContextMapping>(const nlohmann::json& value);
+template <>
+Result<UsageLog> decode_arg<UsageLog>(const nlohmann::json& value);
 
 // One argument of type T under `key`, decoded, or the call's rejection text.
 template <typename T>
 Result<T> take_arg(const InvokeMessage& message, std::string_view key) {
   Result<const nlohmann::json*> member = required_member(message, key, message.command);
   if (!member) return failure(member.error());
-  Result<T> value = decode_arg(**member, static_cast<T*>(nullptr));
+  Result<T> value = decode_arg<T>(**member);
   if (!value) return failure(invalid_args_text(key, message.command, value.error()));
   return value;
 }
