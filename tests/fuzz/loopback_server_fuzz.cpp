@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -72,7 +73,12 @@ class Server {
   std::uint16_t port_ = 0;
 };
 
-std::string exchange(std::uint16_t port, std::string_view request) {
+struct Exchange {
+  std::string reply;
+  int receive_error = 0;
+};
+
+Exchange exchange(std::uint16_t port, std::string_view request) {
   velmoria::UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -87,13 +93,14 @@ std::string exchange(std::uint16_t port, std::string_view request) {
     request.remove_prefix(static_cast<std::size_t>(sent));
   }
   shutdown(fd.get(), SHUT_WR);
-  std::string reply;
+  Exchange result;
   char buffer[1024];
   ssize_t got;
   while ((got = recv(fd.get(), buffer, sizeof(buffer), 0)) > 0) {
-    reply.append(buffer, static_cast<std::size_t>(got));
+    result.reply.append(buffer, static_cast<std::size_t>(got));
   }
-  return reply;
+  if (got < 0) result.receive_error = errno;
+  return result;
 }
 
 }  // namespace
@@ -112,11 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       velmoria::write_http_response(400, R"({"error":"state_mismatch"})"),
       velmoria::write_http_response(400, R"({"error":"missing_token"})"),
   };
-  const std::string reply =
+  const Exchange got =
       exchange(server.port(), std::string_view(reinterpret_cast<const char*>(data), size));
-  if (size == 0) {
-    if (!reply.empty()) std::abort();
-  } else if (std::find(std::begin(replies), std::end(replies), reply) == std::end(replies)) {
+  const bool known =
+      size == 0 ? got.reply.empty()
+                : std::find(std::begin(replies), std::end(replies), got.reply) != std::end(replies);
+  if (!known) {
+    std::fprintf(stderr, "unexpected reply of %zu bytes (receive error %d): %s\n", got.reply.size(),
+                 got.receive_error, got.reply.c_str());
     std::abort();
   }
   server.restart_if_done();

@@ -1,0 +1,109 @@
+#include <alsa/asoundlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "audio/audio_state.hpp"
+#include "audio/binaural/binaural_engine.hpp"
+#include "commands/command_call.hpp"
+#include "commands/safety_state.hpp"
+#include "context/detector/context_detector.hpp"
+#include "fault_support.hpp"
+#include "support/alsa_test_device.hpp"
+#include "support/scoped_env.hpp"
+
+namespace velmoria::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// A default device whose samples go down a pipe to a reader that leaves after a few periods:
+// the stream starts and plays, then every further write fails, as when a device goes away.
+class VanishingDevice {
+ public:
+  VanishingDevice() : home_("HOME", dir_.path().string()) {
+    write_file(dir_.path() / ".asoundrc",
+               "pcm.!default {\n  type file\n  slave.pcm \"null\"\n"
+               "  file \"|head -c 65536 > /dev/null\"\n  format \"raw\"\n}\n");
+    snd_config_update_free_global();
+    // A write to the departed reader must fail with EPIPE, not end the test program.
+    previous_ = std::signal(SIGPIPE, SIG_IGN);
+  }
+  ~VanishingDevice() {
+    std::signal(SIGPIPE, previous_);
+    snd_config_update_free_global();
+  }
+  VanishingDevice(const VanishingDevice&) = delete;
+  VanishingDevice& operator=(const VanishingDevice&) = delete;
+
+ private:
+  TempDir dir_;
+  ScopedEnv home_;
+  void (*previous_)(int) = SIG_DFL;
+};
+
+bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+TEST(AudioFaults, ADeviceFailingWhilePlayingIsReportedOnceAndTheProgramGoesOn) {
+  const std::filesystem::path diag_file = diag_data_dir() / "velmoria-diag.log";
+  VanishingDevice device;
+  StateRegistry states;
+  StorageFixture storage(states);
+  states.manage(std::make_shared<AudioState>());
+  states.manage(std::make_shared<ContextDetector>());
+  states.manage(std::make_shared<SafetyState>());
+  const auto status = [&] { return json::parse(call(states, "get_status").value()); };
+
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(call(states, "set_manual_override", {{"contextType", "coding"}}).value(), "\"Coding\"");
+  EXPECT_EQ(status()["transport_state"], "playing");
+  const bool reported = wait_for([&] {
+    return read_file(diag_file).find("[velmoria:audio] Stream error: ") != std::string::npos;
+  });
+
+  // The failed stream falls silent; the engine, the state and every command carry on.
+  EXPECT_EQ(status()["transport_state"], "playing");
+  EXPECT_EQ(status()["audio_error"], nullptr);
+  EXPECT_EQ(call(states, "set_volume", {{"volume", 0.1}}).value(), "null");
+  EXPECT_EQ(call(states, "toggle_playback").value(), "false");
+  EXPECT_EQ(status()["transport_state"], "paused");
+  EXPECT_EQ(call(states, "discomfort_stop").value(), "null");
+  EXPECT_EQ(status()["transport_state"], "idle");
+  const std::string out = ::testing::internal::GetCapturedStdout();
+
+  ASSERT_TRUE(reported);
+  const std::string diag = read_file(diag_file);
+  const std::size_t first = diag.find("Stream error: ");
+  EXPECT_EQ(diag.find("Stream error: ", first + 1), std::string::npos) << diag;
+  EXPECT_NE(out.find("[velmoria_lib::audio::binaural][ERROR] [velmoria:audio] Stream error: "),
+            std::string::npos);
+}
+
+TEST(AudioLoad, AThousandEnginesComeAndGoLeavingNoThreadOrDescriptor) {
+  AlsaTestDevice device;
+  const BeatProfile profile{10.0f, 200.0f, 0.025f, BeatType::Alpha};
+  const std::size_t threads = thread_count();
+  const std::size_t fds = open_fd_count();
+  for (int cycle = 0; cycle < 1000; ++cycle) {
+    auto engine = BinauralEngine::create(profile);
+    ASSERT_TRUE(engine) << "cycle " << cycle << ": " << engine.error();
+    // A joined thread can linger in /proc for a moment: one extra, never a growing number.
+    ASSERT_LE(thread_count(), threads + 2) << "cycle " << cycle;
+  }
+  EXPECT_TRUE(wait_for([&] { return thread_count() == threads; })) << thread_count();
+  EXPECT_EQ(open_fd_count(), fds);
+}
+
+}  // namespace
+}  // namespace velmoria::testing

@@ -1,0 +1,132 @@
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "commands/command_call.hpp"
+#include "fault_support.hpp"
+
+namespace velmoria::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// Another process that takes the database's exclusive lock and holds it until told to let go.
+class LockingProcess {
+ public:
+  explicit LockingProcess(const std::filesystem::path& database) {
+    int ready[2];
+    int release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      sqlite3* db = nullptr;
+      char byte = 0;
+      const bool locked =
+          sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+          sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+      byte = locked ? 'L' : 'F';
+      if (::write(ready[1], &byte, 1) != 1 || ::read(release[0], &byte, 1) != 1) ::_exit(2);
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_fd_ = release[1];
+    char byte = 0;
+    locked_ = ::read(ready[0], &byte, 1) == 1 && byte == 'L';
+    ::close(ready[0]);
+  }
+  ~LockingProcess() { let_go(); }
+  LockingProcess(const LockingProcess&) = delete;
+  LockingProcess& operator=(const LockingProcess&) = delete;
+
+  bool locked() const { return locked_; }
+
+  void let_go() {
+    if (pid_ <= 0) return;
+    const char byte = 'R';
+    if (::write(release_fd_, &byte, 1) != 1) ::kill(pid_, SIGKILL);
+    ::close(release_fd_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_fd_ = -1;
+  bool locked_ = false;
+};
+
+json prefs(StateRegistry& states) {
+  return json::parse(call(states, "get_prefs").value());
+}
+
+class DatabaseFaultsTest : public ::testing::Test {
+ protected:
+  std::filesystem::path database() const { return fixture.data_dir.path() / "velmoria.db"; }
+
+  StateRegistry states;
+  StorageFixture fixture{states};
+};
+
+TEST_F(DatabaseFaultsTest, ALockHeldPastTheBusyTimeoutFailsOneCallAndTheNextOneSucceeds) {
+  ASSERT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.1"}}).value(), "null");
+
+  LockingProcess other(database());
+  ASSERT_TRUE(other.locked());
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.2"}}).error(),
+            "database is locked");
+  // SQLite kept retrying for its whole busy timeout before giving up.
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 4900ms);
+
+  // A call made while the lock is still held waits, and goes through once it is let go.
+  std::thread release([&] {
+    std::this_thread::sleep_for(500ms);
+    other.let_go();
+  });
+  EXPECT_EQ(call(states, "save_pref", {{"key", "carrier_frequency"}, {"value", "300"}}).value(),
+            "null");
+  release.join();
+
+  EXPECT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.2"}}).value(), "null");
+  const json stored = prefs(states);
+  EXPECT_FLOAT_EQ(stored["volume"].get<float>(), 0.2f);
+  EXPECT_FLOAT_EQ(stored["carrier_frequency"].get<float>(), 300.0f);
+}
+
+// Root ignores permission bits, so the directory is made immutable instead: SQLite can then
+// create no journal beside the database, which is what a read-only directory does to it.
+TEST_F(DatabaseFaultsTest, ADataDirectoryThatTurnsReadOnlyRefusesWritesUntilItRecovers) {
+  ASSERT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.1"}}).value(), "null");
+  const json mapping = {{"pattern", "code"},   {"pattern_type", "app"}, {"context_type", "Coding"},
+                        {"beat_type", "Beta"}, {"beat_frequency", 15},  {"enabled", true}};
+  {
+    ImmutableDirectory read_only(fixture.data_dir.path());
+    if (!read_only.applied()) GTEST_SKIP() << "the file system has no immutable attribute";
+    for (const auto& [name, payload] : std::vector<std::pair<std::string, json>>{
+             {"save_pref", {{"key", "volume"}, {"value", "0.2"}}},
+             {"save_mapping", {{"mapping", mapping}}},
+             {"log_usage", {{"log", {nullptr, "Coding", "Beta", "code", 60, 1700000000}}}}}) {
+      EXPECT_EQ(call(states, name, payload).error(), "unable to open database file") << name;
+    }
+    // Reading needs no journal: what was stored is still there.
+    EXPECT_FLOAT_EQ(prefs(states)["volume"].get<float>(), 0.1f);
+  }
+  EXPECT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.2"}}).value(), "null");
+  EXPECT_EQ(call(states, "save_mapping", {{"mapping", mapping}}).value(), "null");
+  EXPECT_FLOAT_EQ(prefs(states)["volume"].get<float>(), 0.2f);
+  EXPECT_EQ(json::parse(call(states, "get_mappings").value()).size(), 1u);
+}
+
+}  // namespace
+}  // namespace velmoria::testing
