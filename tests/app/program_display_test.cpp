@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dbus_session.hpp"
+#include "dbusmenu_client.hpp"
+#include "program.hpp"
+#include "program_windows.hpp"
+#include "status_notifier_watcher.hpp"
+#include "storage/prefs.hpp"
+#include "storage/storage_state.hpp"
+#include "support/alsa_test_device.hpp"
+#include "support/temp_dir.hpp"
+#include "support/x11_client.hpp"
+#include "support/xvfb.hpp"
+
+namespace velmoria {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* SUCCESS_LINE =
+    "[velmoria_lib][INFO] Velmoria v0.2.13 started successfully — auth: loopback server";
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+// The level and message of every velmoria_lib record, in order.
+std::vector<std::string> startup_records(const std::string& log) {
+  std::vector<std::string> records;
+  std::istringstream lines(log);
+  const std::string marker = "][velmoria_lib][";
+  for (std::string line; std::getline(lines, line);) {
+    auto at = line.find(marker);
+    if (at != std::string::npos) records.push_back(line.substr(at + marker.size()));
+  }
+  return records;
+}
+
+std::vector<pid_t> child_processes(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = testing::read_file(entry.path() / "stat");
+    // pid (comm) state ppid ...: the command name may hold blanks, so start after its ")".
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string state;
+    pid_t ppid = 0;
+    fields >> state >> ppid;
+    if (ppid == parent) children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+std::vector<std::string> schema_names(const fs::path& database) {
+  std::vector<std::string> names;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name", -1,
+        &statement, nullptr);
+    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+      names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return names;
+}
+
+void execute(const fs::path& database, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+testing::AlsaDeviceOptions silent_device() {
+  testing::AlsaDeviceOptions options;
+  options.keep_output = false;
+  return options;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  // One start of the program with its own session bus and tray host.
+  struct Run {
+    testing::DbusSession bus;
+    testing::StatusNotifierWatcher watcher{bus.address()};
+    testing::Program program;
+
+    Run(const ProgramTest& test, const fs::path& data_home, const fs::path& output)
+        : program(VELMORIA_PROGRAM,
+                  {{"DISPLAY", test.xvfb_.display()},
+                   {"HOME", test.alsa_.home().string()},
+                   {"XDG_DATA_HOME", data_home.string()},
+                   {"XDG_RUNTIME_DIR", output.string()},
+                   {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+                   {"NO_AT_BRIDGE", "1"},
+                   {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "--inherited"}},
+                  output) {}
+
+    std::unique_ptr<testing::DbusMenuClient> menu() {
+      auto item = watcher.wait_for_item();
+      if (!item) return nullptr;
+      return std::make_unique<testing::DbusMenuClient>(bus.address(), *item);
+    }
+
+    void choose(testing::DbusMenuClient& menu, const std::string& label) {
+      menu.click(testing::id_of(menu.layout(), label));
+    }
+  };
+
+  fs::path data_dir(const fs::path& data_home) const {
+    return data_home / "com.orrinvale.velmoria";
+  }
+
+  std::optional<xcb_window_t> window_of(Run& run) {
+    return testing::window_of_process(x11_.connection(), x11_.root(), run.program.pid(),
+                                      "Velmoria");
+  }
+
+  bool window_viewable(Run& run) {
+    auto window = window_of(run);
+    return window && testing::is_viewable(x11_.connection(), *window);
+  }
+
+  testing::Xvfb xvfb_;
+  testing::AlsaTestDevice alsa_{silent_device()};
+  testing::X11Client x11_{xvfb_.display()};
+  testing::TempDir dir_;
+};
+
+TEST_F(ProgramTest, StartsHiddenWithItsDatabaseAndLogsAndQuitsFromTheTray) {
+  const fs::path data_home = dir_.path() / "data";
+  Run run(*this, data_home, dir_.path());
+  ASSERT_TRUE(run.program.wait_for_output(SUCCESS_LINE)) << run.program.out() << run.program.err();
+
+  // The variable is set for the web engine, so the engine's processes inherit the new value.
+  const std::vector<pid_t> children = child_processes(run.program.pid());
+  ASSERT_FALSE(children.empty());
+  const std::string environment =
+      testing::read_file("/proc/" + std::to_string(children.front()) + "/environ");
+  EXPECT_NE(environment.find(std::string("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=") +
+                             "--autoplay-policy=no-user-gesture-required" + '\0'),
+            std::string::npos);
+
+  const std::vector<std::string> expected = {
+      "INFO] [velmoria:startup] output host: Alsa",
+      "INFO] [velmoria:startup] default output device: Ok(\"default\")",
+      "INFO] [velmoria:startup] config: 48000 Hz, 2 channels, F32",
+      "INFO] [velmoria:audio] Startup sync: volume=0.025 carrier=200 Hz",
+      "INFO] Velmoria v0.2.13 started successfully — auth: loopback server",
+  };
+  EXPECT_EQ(startup_records(run.program.out()), expected);
+  EXPECT_EQ(startup_records(testing::read_file(data_dir(data_home) / "logs" / "Velmoria.log")),
+            expected);
+
+  EXPECT_EQ(schema_names(data_dir(data_home) / "velmoria.db"),
+            (std::vector<std::string>{"context_mappings", "idx_usage_timestamp", "usage_logs",
+                                      "user_prefs"}));
+  const std::string diag = testing::read_file(data_dir(data_home) / "velmoria-diag.log");
+  EXPECT_EQ(diag.rfind("=== Velmoria v0.2.13 started at ", 0), 0u) << diag;
+
+  EXPECT_FALSE(window_viewable(run));
+
+  auto menu = run.menu();
+  ASSERT_TRUE(menu) << "the tray never registered";
+  run.choose(*menu, "Quit Velmoria");
+  EXPECT_EQ(run.program.wait_for_exit(), 0);
+}
+
+TEST_F(ProgramTest, FatalStartupEndsWithItsMessageAndAFailureStatus) {
+  // A data root that is a file: nothing below it can be created.
+  const fs::path blocked = dir_.path() / "blocked";
+  testing::write_file(blocked, "a file, not a directory");
+  {
+    const fs::path out = dir_.path() / "blocked-run";
+    fs::create_directories(out);
+    Run run(*this, blocked, out);
+    auto status = run.program.wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_NE(*status, 0);
+    EXPECT_NE(run.program.err().find("error while running the application: "), std::string::npos)
+        << run.program.err();
+  }
+  // A database file that is not a database.
+  const fs::path data_home = dir_.path() / "garbage";
+  fs::create_directories(data_dir(data_home));
+  testing::write_file(data_dir(data_home) / "velmoria.db", std::string(4096, 'x'));
+  {
+    const fs::path out = dir_.path() / "garbage-run";
+    fs::create_directories(out);
+    Run run(*this, data_home, out);
+    auto status = run.program.wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_NE(*status, 0);
+    EXPECT_NE(run.program.err().find("Failed to initialize storage: \""), std::string::npos)
+        << run.program.err();
+    EXPECT_EQ(run.program.out().find(SUCCESS_LINE), std::string::npos);
+  }
+}
+
+TEST_F(ProgramTest, CloseRequestHidesOrClosesByTheStoredPreference) {
+  struct Case {
+    const char* name;
+    const char* stored;  // minimize_to_tray, or null for no row
+    bool break_database;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"no row", nullptr, false, true},
+      {"false", "false", false, false},
+      {"FALSE", "FALSE", false, true},
+      {"unreadable", "false", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data_home = dir_.path() / c.name / "data";
+    const fs::path out = dir_.path() / c.name;
+    fs::create_directories(data_dir(data_home));
+    if (c.stored != nullptr) {
+      auto storage = open_storage(data_dir(data_home));
+      ASSERT_TRUE(storage) << storage.error();
+      (*storage)->conn.with_lock([&](SqliteConnection& conn) {
+        ASSERT_TRUE(set_pref(conn, "minimize_to_tray", c.stored));
+      });
+    }
+    Run run(*this, data_home, out);
+    ASSERT_TRUE(run.program.wait_for_output(SUCCESS_LINE)) << run.program.err();
+    auto menu = run.menu();
+    ASSERT_TRUE(menu) << "the tray never registered";
+    run.choose(*menu, "▶ Play/Pause");
+    ASSERT_TRUE(eventually([&] { return window_viewable(run); }));
+    if (c.break_database) execute(data_dir(data_home) / "velmoria.db", "DROP TABLE user_prefs");
+
+    testing::send_close_request(x11_.connection(), *window_of(run));
+    if (c.hides) {
+      EXPECT_TRUE(eventually([&] { return !window_viewable(run); }));
+      EXPECT_TRUE(
+          run.program.wait_for_output("[velmoria_lib][INFO] [velmoria:audio] Minimized to tray"));
+      EXPECT_TRUE(run.program.running());
+      run.choose(*menu, "Quit Velmoria");
+    }
+    EXPECT_EQ(run.program.wait_for_exit(), 0) << run.program.err();
+  }
+}
+
+}  // namespace
+}  // namespace velmoria
