@@ -8,7 +8,6 @@
 #include "app/setup.hpp"
 #include "commands/invoke_handler.hpp"
 #include "config/embedded_assets.hpp"
-#include "shell/application.hpp"
 #include "shell/plugins.hpp"
 
 namespace velmoria {
@@ -25,7 +24,7 @@ constexpr int CONTEXT_BUILD_FAILURE_STATUS = 101;
 
 }  // namespace
 
-void run() {
+ApplicationBuilder application_builder() {
   ApplicationBuilder builder;
   builder.plugin(log_plugin())
       .plugin(shell_plugin())
@@ -35,17 +34,23 @@ void run() {
       .plugin(deep_link_plugin())
       .setup(setup)
       .invoke_handler(invoke_handler);
+  return builder;
+}
 
+Application build_application(ApplicationBuilder builder) {
   auto built = build_context_on_thread(embedded_asset_table());
   if (!built) die("unable to create thread with 8MiB stack: " + built.error(), EXIT_FAILURE);
   if (!*built) {
     die("failed to build the generated context during its creation: " + built->error(),
         CONTEXT_BUILD_FAILURE_STATUS);
   }
-
   auto app = builder.build(std::move(**built));
   if (!app) die("error while running the application: " + app.error(), EXIT_FAILURE);
-  std::exit(app->run(ignore_run_event));
+  return *app;
+}
+
+void run() {
+  std::exit(build_application(application_builder()).run(ignore_run_event));
 }
 
 }  // namespace velmoria
