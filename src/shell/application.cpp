@@ -31,7 +31,6 @@ void fail_setup(ApplicationState& app, const std::string& text) {
 gboolean on_ready(gpointer data) {
   const auto app = static_cast<std::weak_ptr<ApplicationState>*>(data)->lock();
   if (!app || !app->running) return G_SOURCE_REMOVE;
-  app->ready = true;
   Application handle(app);
   try {
     for (const WindowConfig& config : app->context.config.windows) create_window(app, config);

@@ -46,7 +46,6 @@ struct ApplicationState {
   std::string bridge_token;
   std::function<void(Application&, RunEvent)> on_event;
   bool running = false;
-  bool ready = false;
   int exit_status = 0;
 };
 

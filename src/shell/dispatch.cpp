@@ -43,7 +43,8 @@ void dispatch_invoke(const std::shared_ptr<ApplicationState>& app, InvokeMessage
       reject(nlohmann::json("Command " + name + " not found"));
     }
   } catch (const std::exception& error) {
-    log_error("shell::bridge", "command " + name + " failed: " + error.what());
+    // The text may quote the call's arguments, so only the page sees it.
+    log_error("shell::bridge", "command " + name + " failed with an exception");
     reject(nlohmann::json("Command " + name + " failed: " + error.what()));
   }
 }

@@ -228,11 +228,11 @@ TEST_F(ApplicationTest, OnlyWebMailAndPhoneAddressesReachTheOpener) {
   EXPECT_EQ(
       harness.reports[0],
       json({refused, refused, refused, refused, {{"ok", nullptr}}, "app://localhost/index.html"}));
+  // The opener runs on its own; wait for its three lines.
   for (int i = 0; i < 100; ++i) {
-    if (std::filesystem::exists(opened) &&
-        std::count(testing::read_file(opened).begin(), testing::read_file(opened).end(), '\n') >=
-            3) {
-      break;
+    if (std::filesystem::exists(opened)) {
+      const std::string content = testing::read_file(opened);
+      if (std::count(content.begin(), content.end(), '\n') >= 3) break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

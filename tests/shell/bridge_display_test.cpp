@@ -171,5 +171,44 @@ TEST_F(BridgeTest, AnotherWindowGetsNoShellCommands) {
   ])"));
 }
 
+TEST_F(BridgeTest, ModuleScriptsAndStylesheetsLoadUnderThePolicy) {
+  const AssetFixture assets(
+      AssetFiles{{"/index.html",
+                  "<!doctype html><html><head>"
+                  "<link rel=\"stylesheet\" crossorigin href=\"/assets/app.css\">"
+                  "<style nonce=\"__SHELL_STYLE_NONCE__\">#probe { width: 7px; }</style>"
+                  "<style>#probe { color: rgb(255, 0, 0); }</style>"
+                  "<script type=\"module\" crossorigin src=\"/assets/app.js\"></script>"
+                  "</head><body><div id=\"probe\"></div><script>window.inlineRan = true;</script>"
+                  "</body></html>"},
+                 {"/assets/app.css", "#probe { height: 5px; }"},
+                 {"/assets/app.js", R"JS(
+const probe = getComputedStyle(document.getElementById("probe"));
+await window.__SHELL__.invoke("report", { value: {
+  secure: window.isSecureContext,
+  height: probe.height,
+  width: probe.width,
+  color: probe.color,
+  inlineRan: window.inlineRan === true,
+} });
+await window.__SHELL__.invoke("finish", {});
+)JS"}});
+  // The application's own policy form: inline styles allowed by name, scripts only by nonce.
+  auto context = testing::test_context(assets);
+  context.config.content_security_policy =
+      "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'";
+  auto app = ApplicationBuilder().invoke_handler(harness.handler()).build(std::move(context));
+  ASSERT_TRUE(app);
+  EXPECT_EQ(harness.run(*app), 0);
+  ASSERT_EQ(harness.reports.size(), 1u);
+  // With a nonce in style-src, 'unsafe-inline' no longer admits the unmarked style element.
+  const json expected = {{"secure", true},
+                         {"height", "5px"},
+                         {"width", "7px"},
+                         {"color", "rgb(0, 0, 0)"},
+                         {"inlineRan", false}};
+  EXPECT_EQ(harness.reports[0], expected);
+}
+
 }  // namespace
 }  // namespace velmoria
