@@ -207,5 +207,29 @@ TEST_F(TrayTest, OnlyALeftButtonReleaseTogglesTheWindow) {
   driver.join();
 }
 
+// With no status-notifier watcher on the bus there is nowhere to show the icon; start-up goes on.
+TEST(TrayWithoutHost, BuildsAndQuits) {
+  testing::Xvfb xvfb;
+  testing::DbusSession bus;
+  testing::TempDir runtime;
+  testing::ScopedEnv display("DISPLAY", xvfb.display());
+  testing::ScopedEnv bus_address("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  testing::ScopedEnv no_accessibility("NO_AT_BRIDGE", "1");
+  testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.path().string());
+  testing::AssetFixture page({{"/index.html", "<!doctype html><title>t</title>"}}, {},
+                             {{"/index.html", {}}});
+  auto context = build_context(page.table());
+  ASSERT_TRUE(context) << context.error();
+  ApplicationBuilder builder;
+  builder.setup([](Application& app) -> Result<void> {
+    if (auto tray = create_tray(app); !tray) return tray;
+    on_tray_menu_event(app, "quit");
+    return {};
+  });
+  auto app = builder.build(std::move(*context));
+  ASSERT_TRUE(app) << app.error();
+  EXPECT_EQ(app->run(ignore_run_event), 0);
+}
+
 }  // namespace
 }  // namespace velmoria
