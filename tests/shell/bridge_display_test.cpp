@@ -4,6 +4,7 @@
 #include "fixture/shell_harness.hpp"
 #include "fixture/test_context.hpp"
 #include "shell/application.hpp"
+#include "shell/application_state.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmoria {
@@ -62,6 +63,7 @@ TEST_F(BridgeTest, PageCallsGetResultsAndTheExactErrorTexts) {
     ["plugin:path|join", { paths: ["a", "b"] }],
     ["plugin:event|listen", { event: "bad name", target: { kind: "Any" }, handler: 1 }],
     ["plugin:event|listen", { target: { kind: "Any" }, handler: 1 }],
+    ["plugin:event|listen", new Uint8Array([1, 2])],
   ];
   const results = [];
   for (const [cmd, args] of cases) results.push(await call(cmd, args));
@@ -103,7 +105,8 @@ TEST_F(BridgeTest, PageCallsGetResultsAndTheExactErrorTexts) {
     {"ok": true},
     {"ok": "a/b"},
     {"err": "invalid event name `bad name`"},
-    {"err": "invalid args `event` for command `listen`: command listen missing required key event"}
+    {"err": "invalid args `event` for command `listen`: command listen missing required key event"},
+    {"err": "invalid args `event` for command `listen`: command listen expected a value for key event but the IPC call used a bytes payload"}
   ])");
   ASSERT_EQ(harness.reports[0].size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -169,6 +172,40 @@ TEST_F(BridgeTest, AnotherWindowGetsNoShellCommands) {
     {"err": "Command plugin:window|is_visible not allowed by ACL"},
     {"ok": {"from": "second"}}
   ])"));
+}
+
+TEST_F(BridgeTest, CtrlShiftIOpensAndClosesTheInspector) {
+  const AssetFixture assets(AssetFiles{{"/index.html", page_with_script(R"JS(
+const press = () => document.dispatchEvent(new KeyboardEvent("keydown",
+    { key: "I", ctrlKey: true, shiftKey: true, bubbles: true }));
+const inspector = async (open) => {
+  for (let i = 0; i < 100; ++i) {
+    if (await shell.invoke("inspector_open", {}) === open) return open;
+    await sleep(50);
+  }
+  return !open;
+};
+(async () => {
+  press();
+  const opened = await inspector(true);
+  press();
+  const closed = !(await inspector(false));
+  await report({ opened, closed });
+  await finish();
+})();
+)JS")}});
+  harness.extra["inspector_open"] = [](InvokeMessage& message, Application& app) {
+    WebKitWebView* view = app.internal().windows.front()->web_view;
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
+    message.resolve(webkit_web_inspector_get_web_view(inspector) != nullptr ? "true" : "false");
+    return true;
+  };
+  WindowConfig config;
+  config.devtools = true;
+  Application app = build(assets, {config});
+  EXPECT_EQ(harness.run(app), 0);
+  ASSERT_EQ(harness.reports.size(), 1u);
+  EXPECT_EQ(harness.reports[0], json({{"opened", true}, {"closed", true}}));
 }
 
 TEST_F(BridgeTest, ModuleScriptsAndStylesheetsLoadUnderThePolicy) {
