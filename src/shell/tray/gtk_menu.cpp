@@ -1,6 +1,9 @@
 #include "shell/tray/gtk_menu.hpp"
 
+#include <exception>
 #include <memory>
+
+#include "core/log.hpp"
 
 namespace velmoria {
 namespace {
@@ -12,7 +15,11 @@ struct ItemActivation {
 
 void on_activate(GtkMenuItem*, gpointer data) {
   const auto* activation = static_cast<ItemActivation*>(data);
-  (*activation->on_item)(activation->id);
+  try {
+    (*activation->on_item)(activation->id);
+  } catch (const std::exception& error) {
+    log_error("shell::tray", std::string("menu handler failed: ") + error.what());
+  }
 }
 
 void free_activation(gpointer data, GClosure*) {

@@ -1,5 +1,10 @@
 #include "shell/tray/status_icon_backend.hpp"
 
+#include <exception>
+#include <string>
+
+#include "core/log.hpp"
+
 namespace velmoria {
 namespace {
 
@@ -27,7 +32,11 @@ gboolean on_button(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
       event->type == GDK_BUTTON_RELEASE ? MouseButtonState::Up : MouseButtonState::Down;
   report.x = event->x_root;
   report.y = event->y_root;
-  handlers->on_event(report);
+  try {
+    handlers->on_event(report);
+  } catch (const std::exception& error) {
+    log_error("shell::tray", std::string("icon handler failed: ") + error.what());
+  }
   return FALSE;
 }
 
