@@ -1,6 +1,7 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include <exception>
 #include <string>
 
 #include "shell/application_state.hpp"
@@ -16,7 +17,7 @@ void finish_with_error(WebKitURISchemeRequest* request, const std::string& text)
   g_error_free(error);
 }
 
-void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto app = static_cast<std::weak_ptr<ApplicationState>*>(data)->lock();
   if (!app) {
     finish_with_error(request, "application gone");
@@ -49,6 +50,14 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+  try {
+    serve_request(request, data);
+  } catch (const std::exception& error) {
+    finish_with_error(request, error.what());
+  }
 }
 
 }  // namespace

@@ -227,6 +227,7 @@ await window.__SHELL__.invoke("report", { value: {
   width: probe.width,
   color: probe.color,
   inlineRan: window.inlineRan === true,
+  fetched: await (await fetch("/assets/app%2Ecss")).text(),
 } });
 await window.__SHELL__.invoke("finish", {});
 )JS"}});
@@ -239,11 +240,9 @@ await window.__SHELL__.invoke("finish", {});
   EXPECT_EQ(harness.run(*app), 0);
   ASSERT_EQ(harness.reports.size(), 1u);
   // With a nonce in style-src, 'unsafe-inline' no longer admits the unmarked style element.
-  const json expected = {{"secure", true},
-                         {"height", "5px"},
-                         {"width", "7px"},
-                         {"color", "rgb(0, 0, 0)"},
-                         {"inlineRan", false}};
+  const json expected = {{"secure", true},     {"height", "5px"},
+                         {"width", "7px"},     {"color", "rgb(0, 0, 0)"},
+                         {"inlineRan", false}, {"fetched", "#probe { height: 5px; }"}};
   EXPECT_EQ(harness.reports[0], expected);
 }
 
