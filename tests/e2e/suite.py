@@ -135,6 +135,7 @@ class Desktop:
         self.x11.set_active_window(self.windows[name])
 
     def shot(self, name):
+        time.sleep(0.6)  # the web view paints a little after its document changes
         self.shot_count += 1
         path = self.shots / ("%02d-%s.png" % (self.shot_count, name))
         try:

@@ -19,7 +19,9 @@ FIND = """(() => {
     const box = element.getBoundingClientRect();
     if (box.width === 0 || box.height === 0) continue;
     if (skip-- > 0) continue;
+    const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
     return {x: box.left, y: box.top, width: box.width, height: box.height,
+            onTop: !!hit && (hit === element || element.contains(hit)),
             disabled: !!element.disabled, checked: !!element.checked,
             value: element.value === undefined ? null : String(element.value),
             viewHeight: window.innerHeight, viewWidth: window.innerWidth};
@@ -106,14 +108,26 @@ class Page:
         subprocess.run(["xdotool", *arguments], env=self.session.base_env(), check=True,
                        timeout=20, capture_output=True)
 
-    def click_at(self, x, y):
+    def move_to(self, x, y):
+        # Not --sync: it waits for a motion that never comes when the pointer is there already.
         left, top = self.origin()
-        self.xdotool("mousemove", "--sync", str(int(left + x)), str(int(top + y)))
+        self.xdotool("mousemove", str(int(left + x)), str(int(top + y)))
+        time.sleep(0.05)
+
+    def click_at(self, x, y):
+        self.move_to(x, y)
         self.xdotool("click", "1")
 
     def click(self, selector, text=None, exact=True, fraction=0.5, timeout=10.0, index=0):
         """Clicks the element (at `fraction` of its width), scrolling it into view first."""
         box = self.scroll_to(selector, text, exact, timeout, index)
+        deadline = time.monotonic() + timeout
+        while not box["onTop"]:
+            # Something lies over it (a toast, an overlay): a person waits for it to go.
+            if time.monotonic() > deadline:
+                raise AssertionError("%s %r stays covered" % (selector, text))
+            time.sleep(0.3)
+            box = self.find(selector, text, exact, index) or box
         self.click_at(box["x"] + box["width"] * fraction, box["y"] + box["height"] / 2)
         return box
 
@@ -130,8 +144,7 @@ class Page:
         raise AssertionError("could not scroll %s %r into view" % (selector, text))
 
     def wheel(self, x, y, button="5", clicks=1):
-        left, top = self.origin()
-        self.xdotool("mousemove", "--sync", str(int(left + x)), str(int(top + y)))
+        self.move_to(x, y)
         self.xdotool("click", "--repeat", str(clicks), "--delay", "30", button)
         time.sleep(0.3)
 
