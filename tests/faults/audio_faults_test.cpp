@@ -93,6 +93,10 @@ TEST(AudioFaults, ADeviceFailingWhilePlayingIsReportedOnceAndTheProgramGoesOn) {
 TEST(AudioLoad, AThousandEnginesComeAndGoLeavingNoThreadOrDescriptor) {
   AlsaTestDevice device;
   const BeatProfile profile{10.0f, 200.0f, 0.025f, BeatType::Alpha};
+  // One engine first: what the first one starts for good (a sanitizer's helper thread, ALSA's
+  // configuration) is not left over by the cycles.
+  ASSERT_TRUE(BinauralEngine::create(profile));
+  std::this_thread::sleep_for(100ms);
   const std::size_t threads = thread_count();
   const std::size_t fds = open_fd_count();
   for (int cycle = 0; cycle < 1000; ++cycle) {

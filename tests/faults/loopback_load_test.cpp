@@ -140,6 +140,10 @@ TEST(LoopbackLoad, TheCallbackIsAcceptedRightAfterAStreamOfMalformedRequests) {
 TEST(LoopbackLoad, AThousandStartsAndStopsLeaveNoThreadOrSocket) {
   StateRegistry states;
   states.manage(std::make_shared<AuthServerState>());
+  // One cycle first, so what the first server starts for good is not counted as left over.
+  call(states, "start_auth_server", {{"state", "s"}});
+  call(states, "stop_auth_server");
+  std::this_thread::sleep_for(400ms);
   const std::size_t threads = thread_count();
   const std::size_t fds = open_fd_count();
   for (int cycle = 0; cycle < 1000; ++cycle) {
