@@ -313,6 +313,12 @@ def run_first(desktop, steps):
         expect(diag.startswith("=== Velmoria v%s started at " % VERSION),
                "diagnostic log begins %r" % diag[:60])
         expect((desktop.program.data_dir / "velmoria.db").exists(), "no database file")
+        log = desktop.program.log_file_text()
+        expect(re.search(r"^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[velmoria_lib\]\[INFO\] "
+                         r"\[velmoria:startup\] config: \d+ Hz, \d+ channels, F32$", log, re.M),
+               "the log file lacks the start-up config line in the log format")
+        expect("Velmoria v%s started successfully — auth: loopback server" % VERSION in log,
+               "the log file lacks the start-up success line")
         desktop.shot("started-hidden")
 
     if not steps.run("starts hidden, with its menu in the tray", starts_in_tray):
@@ -590,11 +596,20 @@ def run_second(desktop, steps, saved):
 
     def restart():
         start_and_find_tray(desktop, "run2")
+        carrier = saved.get("carrier")
+        if carrier is not None:
+            expect(desktop.program.output_lines(
+                r"\[velmoria:audio\] Startup sync: volume=0\.025 carrier=%s Hz" % re.escape(
+                    "%g" % carrier)), "the stored carrier did not reach the audio at start")
         show_with_tray(desktop)
         pass_gate(desktop)
         expect(page.wait_find("footer a", "Settings", timeout=10), "no dashboard after the gate")
         expect("Your Brain, Your Context" not in page.text(), "the tour came back")
         expect(page.wait_text(CODE_TITLE, 8), "detection did not resume after the restart")
+        carrier = saved.get("carrier")
+        if carrier is not None:
+            time.sleep(1.0)
+            expect_tones(desktop, carrier - 7.5, carrier + 7.5, DEFAULT_VOLUME)
 
     if not steps.run("after a restart the gate asks again and the tour stays away", restart):
         return
@@ -666,7 +681,7 @@ def run_second(desktop, steps, saved):
     desktop.end_program()
 
 
-# -- run 3: the account is remembered ------------------------------------------------------
+# -- run 3: the account is remembered; run 4: declining the safety notice -----------------
 
 def run_third(desktop, steps):
     def account_restored():
@@ -680,6 +695,21 @@ def run_third(desktop, steps):
         expect(desktop.program.wait(15) == 0, "Quit did not end the program with status 0")
 
     steps.run("the signed-in account is restored from the keyring", account_restored)
+    desktop.end_program()
+
+
+def run_fourth(desktop, steps):
+    def disagree_quits():
+        start_and_find_tray(desktop, "run4")
+        show_with_tray(desktop)
+        desktop.page.click("button", "Disagree & Quit")
+        status = desktop.program.wait(15)
+        expect(status == 0, "Disagree & Quit ended with status %r" % status)
+        rows = desktop.program.query(
+            "SELECT COUNT(*) FROM usage_logs WHERE context_type = 'DiscomfortStop'")
+        expect(rows == [(2,)], "discomfort usage rows after two stops: %r" % rows)
+
+    steps.run("Disagree & Quit records a discomfort stop and ends with status 0", disagree_quits)
     desktop.end_program()
 
 
@@ -710,6 +740,7 @@ def main():
         saved["carrier"] = _stored_carrier(desktop)
         run_second(desktop, steps, saved)
         run_third(desktop, steps)
+        run_fourth(desktop, steps)
     finally:
         desktop.stop(arguments.keep)
         if arguments.keep:
