@@ -16,8 +16,11 @@
 #include <string_view>
 
 #include "commands/detect_context.hpp"
+#include "commands/storage_commands.hpp"
 #include "context/platform/active_window.hpp"
+#include "storage/storage_state.hpp"
 #include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
 #include "support/x11_client.hpp"
 #include "support/xvfb.hpp"
 
@@ -180,16 +183,33 @@ class QuietOutput {
 };
 
 // A whole detect_context call; the window is a meeting, so the beat stays paused and no engine
-// runs beside the measurement.
+// runs beside the measurement. The argument is the number of stored mappings, none of which
+// matches, so each cycle tries them all before the built-in classification.
 void BM_detection_cycle(benchmark::State& state) {
   desktop();
+  const testing::TempDir data_dir;
+  const std::unique_ptr<StorageState> storage = std::move(*open_storage(data_dir.path()));
   AudioState audio;
   ContextDetector detector;
+  SafetyState safety;
+  MappingRules mappings;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    const ContextMapping mapping{std::nullopt,
+                                 "Unrelated " + std::to_string(i),
+                                 i % 2 == 0 ? "app" : "window",
+                                 "Writing",
+                                 "Alpha",
+                                 9.5f,
+                                 true};
+    benchmark::DoNotOptimize(save_mapping(mapping, *storage, mappings));
+  }
   const QuietOutput quiet;
   const ClientInstructions counter(state);
-  for (auto _ : state) benchmark::DoNotOptimize(detect_context(audio, detector));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(detect_context(audio, detector, *storage, safety, mappings));
+  }
 }
-BENCHMARK(BM_detection_cycle);
+BENCHMARK(BM_detection_cycle)->Arg(0)->Arg(50);
 
 }  // namespace
 }  // namespace velmoria

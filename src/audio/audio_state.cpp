@@ -39,13 +39,15 @@ void create_engine(AudioState& audio, std::unique_ptr<BinauralEngine>& engine,
 
 }  // namespace
 
-void update_beat_for_context(AudioState& audio, const DetectionResult& detection) {
+void update_beat_for_context(AudioState& audio, const DetectionResult& detection,
+                             const std::optional<ContextBeat>& mapped_beat) {
   audio.engine.with_lock([&](std::unique_ptr<BinauralEngine>& engine) {
     audio.profile.with_lock([&](std::optional<BeatProfile>& profile) {
       diag_log(
           "update_beat_for_context: ctx=" + std::string(context_type_name(detection.context_type)) +
           ", engine_exists=" + bool_text(engine != nullptr));
-      const std::optional<ContextBeat> beat = context_beat(detection.context_type);
+      std::optional<ContextBeat> beat = context_beat(detection.context_type);
+      if (beat && mapped_beat) beat = mapped_beat;
       if (!beat) {
         if (engine) engine->fade_out();
         profile = std::nullopt;

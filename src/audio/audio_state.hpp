@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/binaural/binaural_engine.hpp"
+#include "audio/context_profiles.hpp"
 #include "core/cell.hpp"
 #include "core/types.hpp"
 
@@ -28,9 +29,11 @@ struct AudioState {
 };
 
 // Applies a detected or chosen context: fades out for a pause context, hands a running engine
-// the context's beat (silently while the user has paused), or creates the first engine. An
-// engine failure is recorded in audio_error; never fails.
-void update_beat_for_context(AudioState& audio, const DetectionResult& detection);
+// the context's beat (silently while the user has paused), or creates the first engine. A beat
+// from the user's mappings replaces the context's own, except that a pause context still
+// pauses. An engine failure is recorded in audio_error; never fails.
+void update_beat_for_context(AudioState& audio, const DetectionResult& detection,
+                             const std::optional<ContextBeat>& mapped_beat = std::nullopt);
 
 // The discomfort stop's part here: the engine is discarded at once (its thread joined), both
 // playback flags go false and stopped_until_play true.

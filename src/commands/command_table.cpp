@@ -6,6 +6,7 @@
 #include "auth_server/auth_states.hpp"
 #include "commands/auth_commands.hpp"
 #include "commands/detect_context.hpp"
+#include "commands/mapping_rules.hpp"
 #include "commands/override_commands.hpp"
 #include "commands/ping_audio.hpp"
 #include "commands/playback_commands.hpp"
@@ -30,7 +31,8 @@ const std::vector<CommandRow>& command_rows() {
       command("set_carrier_frequency", set_carrier_frequency, arg<float>("freq"),
               state<AudioState>("audio")),
       command("detect_context", detect_context, state<AudioState>("audio"),
-              state<ContextDetector>("context")),
+              state<ContextDetector>("context"), state<StorageState>("storage"),
+              state<SafetyState>("safety"), state<MappingRules>("mappings")),
       command("ping_audio", ping_audio),
       command("set_manual_override", set_manual_override, arg<std::string>("contextType"),
               state<AudioState>("audio"), state<ContextDetector>("context")),
@@ -40,9 +42,9 @@ const std::vector<CommandRow>& command_rows() {
               state<StorageState>("storage")),
       command("get_mappings", get_mappings, state<StorageState>("storage")),
       command("save_mapping", save_mapping, arg<ContextMapping>("mapping"),
-              state<StorageState>("storage")),
+              state<StorageState>("storage"), state<MappingRules>("mappings")),
       command("delete_mapping", delete_mapping, arg<std::int64_t>("id"),
-              state<StorageState>("storage")),
+              state<StorageState>("storage"), state<MappingRules>("mappings")),
       command("log_usage", log_usage, arg<UsageLog>("log"), state<StorageState>("storage")),
       command("get_usage_stats", get_usage_stats, arg<std::int64_t>("days"),
               state<StorageState>("storage")),

@@ -58,9 +58,19 @@ std::string debug_optional_text(const std::optional<std::string>& text) {
   return out + "\")";
 }
 
+// A mapping's beat, except that Gamma plays only once the user has switched it on in this run;
+// until then the mapped context plays its own beat.
+std::optional<ContextBeat> playable_beat(const MappingRule& mapping, const SafetyState& safety) {
+  if (mapping.beat.beat_type == BeatType::Gamma && !safety.gamma_enabled.get()) {
+    return std::nullopt;
+  }
+  return mapping.beat;
+}
+
 }  // namespace
 
-DetectionResult detect_context(AudioState& audio, ContextDetector& detector) {
+DetectionResult detect_context(AudioState& audio, ContextDetector& detector, StorageState& storage,
+                               SafetyState& safety, MappingRules& mappings) {
   const std::lock_guard<std::mutex> held(detector.lock);
   const std::optional<std::string> url = detector.browser_url.get();
   log_info(TARGET,
@@ -76,7 +86,10 @@ DetectionResult detect_context(AudioState& audio, ContextDetector& detector) {
                        ", title=" + window.window_title);
 
   const std::int64_t detected_at = detector.now_ms();
-  const ContextType context = classify(detector, window.app_name, window.window_title);
+  const std::optional<MappingRule> mapping =
+      mapping_for_window(mappings, storage, window.app_name, window.window_title);
+  const ContextType context =
+      mapping ? mapping->context_type : classify(detector, window.app_name, window.window_title);
   DetectionResult result{context, window.app_name, window.window_title, url, detected_at};
 
   if (const std::optional<ContextType> pinned = detector.manual_override.get()) {
@@ -95,7 +108,7 @@ DetectionResult detect_context(AudioState& audio, ContextDetector& detector) {
     update_beat_for_context(audio, result);
     return result;
   }
-  update_beat_for_context(audio, result);
+  update_beat_for_context(audio, result, mapping ? playable_beat(*mapping, safety) : std::nullopt);
   detector.last_detection.set(result);
   return result;
 }

@@ -93,8 +93,9 @@ Result<void> enable_gamma(SafetyState& safety, StorageState& storage) {
   if (!safety.gamma_confirmed.get()) {
     return failure("Gamma band requires secondary safety confirmation");
   }
-  safety.gamma_enabled.set(true);
+  // Gamma mappings play once this is set, so a call that answers a failure leaves it unset.
   if (auto written = store_pref(storage, "gamma_enabled", "true"); !written) return written;
+  safety.gamma_enabled.set(true);
   log_info(TARGET, "Gamma band enabled");
   return {};
 }

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "commands/autostart_entry.hpp"
+#include "commands/mapping_rules.hpp"
 #include "commands/unix_time.hpp"
 #include "storage/prefs.hpp"
 #include "storage/sqlite_statement.hpp"
@@ -66,7 +68,10 @@ Result<UserPrefs> get_prefs(StorageState& storage) {
 }
 
 Result<void> save_pref(const std::string& key, const std::string& value, StorageState& storage) {
-  return storage.conn.with_lock([&](SqliteConnection& conn) { return set_pref(conn, key, value); });
+  auto saved =
+      storage.conn.with_lock([&](SqliteConnection& conn) { return set_pref(conn, key, value); });
+  if (!saved || key != "auto_start") return saved;
+  return sync_autostart_entry(storage);
 }
 
 Result<std::vector<ContextMapping>> get_mappings(StorageState& storage) {
@@ -85,18 +90,23 @@ Result<std::vector<ContextMapping>> get_mappings(StorageState& storage) {
   });
 }
 
-Result<void> save_mapping(const ContextMapping& mapping, StorageState& storage) {
-  return storage.conn.with_lock([&](SqliteConnection& conn) {
+Result<void> save_mapping(const ContextMapping& mapping, StorageState& storage,
+                          MappingRules& mappings) {
+  auto saved = storage.conn.with_lock([&](SqliteConnection& conn) {
     return execute(
         conn, UPSERT_MAPPING,
         {mapping.pattern, mapping.pattern_type, mapping.context_type, mapping.beat_type,
          static_cast<double>(mapping.beat_frequency), std::int64_t{mapping.enabled ? 1 : 0}});
   });
+  if (saved) forget_mapping_rules(mappings);
+  return saved;
 }
 
-Result<void> delete_mapping(std::int64_t id, StorageState& storage) {
-  return storage.conn.with_lock(
+Result<void> delete_mapping(std::int64_t id, StorageState& storage, MappingRules& mappings) {
+  auto deleted = storage.conn.with_lock(
       [&](SqliteConnection& conn) { return execute(conn, DELETE_MAPPING, {id}); });
+  if (deleted) forget_mapping_rules(mappings);
+  return deleted;
 }
 
 Result<void> log_usage(const UsageLog& log, StorageState& storage) {

@@ -11,6 +11,7 @@
 
 #include "audio/audio_state.hpp"
 #include "commands/invoke_handler.hpp"
+#include "commands/mapping_rules.hpp"
 #include "commands/safety_state.hpp"
 #include "context/detector/context_detector.hpp"
 #include "core/state_registry.hpp"
@@ -79,19 +80,22 @@ struct StorageFixture {
   }
 };
 
-// The states of the audio, detection and safety commands: a real database, the real audio state
-// (its engines play on whatever ALSA's "default" is at that moment) and the real detector.
+// The states of the audio, detection, mapping and safety commands: a real database, the real
+// audio state (its engines play on whatever ALSA's "default" is at that moment) and the real
+// detector.
 struct CommandStates {
   StateRegistry registry;
   StorageFixture storage_fixture{registry};
   std::shared_ptr<AudioState> audio = std::make_shared<AudioState>();
   std::shared_ptr<ContextDetector> detector = std::make_shared<ContextDetector>();
   std::shared_ptr<SafetyState> safety = std::make_shared<SafetyState>();
+  std::shared_ptr<MappingRules> mappings = std::make_shared<MappingRules>();
 
   CommandStates() {
     registry.manage(audio);
     registry.manage(detector);
     registry.manage(safety);
+    registry.manage(mappings);
   }
 
   CallOutcome operator()(const std::string& name,

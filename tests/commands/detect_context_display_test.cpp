@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "commands/command_call.hpp"
 #include "commands/detect_context.hpp"
 #include "support/scoped_env.hpp"
 #include "support/x11_client.hpp"
@@ -29,8 +30,13 @@ TEST(DetectContextDisplay, ForegroundWindowDecidesTheContext) {
 
   AudioState audio;
   ContextDetector detector([] { return std::int64_t{1'700'000'000'000}; });
+  StateRegistry states;
+  const testing::StorageFixture storage(states);
+  SafetyState safety;
+  MappingRules mappings;
   ::testing::internal::CaptureStdout();
-  const DetectionResult result = detect_context(audio, detector);
+  const DetectionResult result =
+      detect_context(audio, detector, *storage.storage, safety, mappings);
   const std::string log = ::testing::internal::GetCapturedStdout();
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "commands/command_call.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/scoped_env.hpp"
 
@@ -23,7 +24,7 @@ class DetectContext : public ::testing::Test {
 
   DetectionResult cycle_at(std::int64_t time) {
     now_ = time;
-    return detect_context(audio_, detector_);
+    return detect_context(audio_, detector_, *storage_.storage, safety_, mappings_);
   }
 
   testing::ScopedEnv no_display_;
@@ -31,6 +32,10 @@ class DetectContext : public ::testing::Test {
   std::int64_t now_ = START;
   AudioState audio_;
   ContextDetector detector_;
+  StateRegistry unused_;
+  testing::StorageFixture storage_{unused_};
+  SafetyState safety_;
+  MappingRules mappings_;
 };
 
 TEST_F(DetectContext, FailedQueryIsClassifiedAndStored) {

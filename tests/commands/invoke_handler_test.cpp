@@ -13,6 +13,8 @@ using nlohmann::json;
 
 class InvokeHandlerTest : public ::testing::Test {
  protected:
+  InvokeHandlerTest() { states.manage(std::make_shared<MappingRules>()); }
+
   StateRegistry states;
   StorageFixture fixture{states};
 };

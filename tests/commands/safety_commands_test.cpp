@@ -127,7 +127,7 @@ TEST_F(SafetyCommandsTest, GammaNeedsTheSecondConfirmationFirst) {
   EXPECT_EQ(stored("gamma_enabled"), "true");
 }
 
-TEST_F(SafetyCommandsTest, ARefusedWriteKeepsWhatMemoryAlreadyHolds) {
+TEST_F(SafetyCommandsTest, ARefusedWriteKeepsTheAcknowledgementButNotGamma) {
   fixture.storage->conn.with_lock(
       [](SqliteConnection& conn) { sqlite3_busy_timeout(conn.get(), 50); });
   sqlite3* other = nullptr;
@@ -145,7 +145,9 @@ TEST_F(SafetyCommandsTest, ARefusedWriteKeepsWhatMemoryAlreadyHolds) {
   const json now = status();
   EXPECT_EQ(now["acknowledged"], true);
   EXPECT_EQ(now["requires_reack"], false);
-  EXPECT_EQ(now["gamma_enabled"], true);
+  // Gamma stays off: an answered failure must not let Gamma mappings play.
+  EXPECT_EQ(now["gamma_enabled"], false);
+  EXPECT_EQ(now["gamma_confirmed"], true);
   EXPECT_EQ(call(states, "is_safety_accepted").value(), "false");
 
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);

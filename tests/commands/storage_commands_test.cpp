@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/command_call.hpp"
+#include "commands/mapping_rules.hpp"
 #include "commands/storage_commands.hpp"
 #include "commands/unix_time.hpp"
 
@@ -49,6 +50,8 @@ class RawDatabase {
 
 class StorageCommandsTest : public ::testing::Test {
  protected:
+  StorageCommandsTest() { states.manage(std::make_shared<MappingRules>()); }
+
   StateRegistry states;
   StorageFixture fixture{states};
   RawDatabase raw{fixture.data_dir.path() / "velmoria.db"};
