@@ -1,0 +1,167 @@
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "commands/command_call.hpp"
+#include "support/alsa_test_device.hpp"
+#include "support/scoped_env.hpp"
+#include "support/x11_client.hpp"
+#include "support/xvfb.hpp"
+
+extern char** environ;
+
+namespace velmoria::testing {
+namespace {
+
+using nlohmann::json;
+
+struct Row {
+  std::string pattern;
+  std::string pattern_type;
+  std::string context_type;
+  std::string beat_type;
+  double beat_frequency;
+  bool enabled = true;
+};
+
+json mapping_json(const Row& row) {
+  return {{"pattern", row.pattern},
+          {"pattern_type", row.pattern_type},
+          {"context_type", row.context_type},
+          {"beat_type", row.beat_type},
+          {"beat_frequency", row.beat_frequency},
+          {"enabled", row.enabled}};
+}
+
+// A focused window owned by a `sleep` child, so the application name is "sleep". Its title,
+// "Figma board", is Creative (Theta 6 Hz) by the built-in classification at any hour.
+class MappingDetection : public ::testing::Test {
+ protected:
+  MappingDetection() : display_("DISPLAY", xvfb_.display()), client_(xvfb_.display()) {
+    char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("60"), nullptr};
+    EXPECT_EQ(posix_spawnp(&child_, "sleep", nullptr, nullptr, argv, environ), 0);
+    const xcb_window_t window = client_.create_window();
+    client_.set_net_wm_name(window, "Figma board");
+    client_.set_net_wm_pid(window, static_cast<std::uint32_t>(child_));
+    client_.set_active_window(window);
+  }
+  ~MappingDetection() override {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+
+  static void save(CommandStates& app, const Row& row) {
+    EXPECT_EQ(app("save_mapping", {{"mapping", mapping_json(row)}}).value(), "null");
+  }
+  // The detected context, then the beat that get_status reports ("None 0" while paused).
+  static std::string detect(CommandStates& app) {
+    const json detected = json::parse(app("detect_context").value());
+    const json status = app.status();
+    return detected["context_type"].get<std::string>() + " " +
+           status["beat_type"].get<std::string>() + " " + status["beat_frequency"].dump();
+  }
+
+  AlsaTestDevice alsa_{AlsaDeviceOptions{}};
+  Xvfb xvfb_;
+  ScopedEnv display_;
+  X11Client client_;
+  pid_t child_ = -1;
+};
+
+TEST_F(MappingDetection, TheFirstUsableMatchDecidesContextAndBeat) {
+  struct Case {
+    std::string name;
+    std::vector<Row> rows;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"no rows", {}, "Creative Theta 6.0"},
+      {"app equals the name ignoring case",
+       {{"SLEEP", "app", "Writing", "Alpha", 9.5}},
+       "Writing Alpha 9.5"},
+      {"app must equal the whole name",
+       {{"slee", "app", "Writing", "Alpha", 9.5}},
+       "Creative Theta 6.0"},
+      {"window is found inside the title ignoring case",
+       {{"MA BO", "window", "Gaming", "Delta", 3}},
+       "Gaming Delta 3.0"},
+      {"of two window rows the first by pattern wins",
+       {{"figma", "window", "Coding", "Beta", 20}, {"board", "window", "Relaxation", "Theta", 5}},
+       "Relaxation Theta 5.0"},
+      {"app rows come before window rows",
+       {{"board", "window", "Relaxation", "Theta", 5}, {"sleep", "app", "SleepPrep", "Delta", 1.5}},
+       "SleepPrep Delta 1.5"},
+      {"a disabled row is passed over",
+       {{"sleep", "app", "Writing", "Alpha", 9.5, false},
+        {"figma", "window", "Gaming", "Beta", 18}},
+       "Gaming Beta 18.0"},
+      {"rows naming no member, another pattern type or an endless beat are skipped",
+       {{"sleep", "app", "Focus", "Alpha", 9.5},
+        {"Sleep", "app", "Writing", "Epsilon", 9.5},
+        {"figma", "window", "coding", "Beta", 20},
+        {"board", "title", "Writing", "Alpha", 9.5},
+        {"SLEEP", "app", "Writing", "Alpha", 1e39}},
+       "Creative Theta 6.0"},
+      {"a pause context pauses whatever beat the row names",
+       {{"sleep", "app", "Meeting", "Beta", 15}},
+       "Meeting None 0.0"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    CommandStates app;
+    for (const Row& row : each.rows) save(app, row);
+    EXPECT_EQ(detect(app), each.expected);
+  }
+}
+
+TEST_F(MappingDetection, APausingMappingFadesTheRunningEngine) {
+  CommandStates app;
+  EXPECT_EQ(detect(app), "Creative Theta 6.0");
+  ASSERT_NE(app.engine(), nullptr);
+  save(app, {"sleep", "app", "Music", "Alpha", 10});
+  EXPECT_EQ(detect(app), "Music None 0.0");
+  EXPECT_EQ(app.target_volume(), 0.0f);
+}
+
+TEST_F(MappingDetection, ChangesApplyAtTheNextDetection) {
+  CommandStates app;
+  EXPECT_EQ(detect(app), "Creative Theta 6.0");
+
+  save(app, {"figma", "window", "Writing", "Alpha", 9.5});
+  EXPECT_EQ(detect(app), "Writing Alpha 9.5");
+  EXPECT_EQ(app.engine_params().beat_frequency, 9.5f);
+
+  save(app, {"figma", "window", "Writing", "Alpha", 9.5, false});
+  EXPECT_EQ(detect(app), "Creative Theta 6.0");
+
+  save(app, {"figma", "window", "Gaming", "Beta", 16});
+  EXPECT_EQ(detect(app), "Gaming Beta 16.0");
+  const json stored = json::parse(app("get_mappings").value());
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(app("delete_mapping", {{"id", stored[0]["id"]}}).value(), "null");
+  EXPECT_EQ(detect(app), "Creative Theta 6.0");
+}
+
+TEST_F(MappingDetection, GammaPlaysOnlyOnceTheGammaSwitchIsOn) {
+  CommandStates app;
+  save(app, {"sleep", "app", "Coding", "Gamma", 35});
+  // Until then the mapped context plays its own beat.
+  EXPECT_EQ(detect(app), "Coding Beta 15.0");
+  EXPECT_TRUE(app("enable_gamma").rejected);
+  EXPECT_EQ(detect(app), "Coding Beta 15.0");
+  EXPECT_EQ(app("confirm_gamma_warning").value(), "null");
+  EXPECT_EQ(detect(app), "Coding Beta 15.0");
+
+  EXPECT_EQ(app("enable_gamma").value(), "null");
+  EXPECT_EQ(detect(app), "Coding Gamma 35.0");
+  EXPECT_EQ(app.engine_params().beat_type, BeatType::Gamma);
+  EXPECT_EQ(app.engine_params().beat_frequency, 35.0f);
+}
+
+}  // namespace
+}  // namespace velmoria::testing
