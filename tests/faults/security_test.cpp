@@ -21,36 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-// An xdg-open on PATH that only writes down its arguments, one per line after their count.
-class RecordingOpener {
- public:
-  RecordingOpener()
-      : record_(dir_.path() / "opened"),
-        path_("PATH", dir_.path().string() + ":" + std::string(std::getenv("PATH"))) {
-    const auto program = dir_.path() / "xdg-open";
-    write_file(program, "#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$@\"; } >> '" +
-                            record_.string() + "'\n");
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  }
-
-  // What the opener has been started with so far, waiting up to a few seconds for `lines`.
-  std::string recorded(std::size_t lines) const {
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    std::string text;
-    while (std::chrono::steady_clock::now() < until) {
-      if (std::filesystem::exists(record_)) text = read_file(record_);
-      if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) break;
-      std::this_thread::sleep_for(10ms);
-    }
-    return text;
-  }
-
- private:
-  TempDir dir_;
-  std::filesystem::path record_;
-  ScopedEnv path_;
-};
-
 CallOutcome shell_open(const std::string& address) {
   auto outcome = std::make_shared<CallOutcome>();
   InvokeMessage message;
