@@ -45,6 +45,53 @@ describe('polling', () => {
     expect(fake.callsOf('detect_context')).toHaveLength(2)
   })
 
+  it.each([
+    ['a stored interval', 7, 7000],
+    ['the shortest interval', 1, 1000],
+    ['the longest interval', 30, 30000],
+    ['no interval below 1 s', 0, 3000],
+    ['no interval above 30 s', 31, 3000],
+    ['no fractional interval', 2.5, 3000],
+  ])('polls at %s (%s s) every %d ms', async (_, seconds, ms) => {
+    fake.prefs.detection_interval_secs = seconds
+    await mount()
+    fake.clearCalls()
+    await advance(ms - 1)
+    expect(fake.callsOf('detect_context')).toHaveLength(0)
+    await advance(1)
+    expect(ownCalls().filter((c) => c !== 'tick_session')).toEqual(['detect_context', 'get_status'])
+    await advance(ms)
+    expect(fake.callsOf('detect_context')).toHaveLength(2)
+  })
+
+  it('polls every 3 seconds when the preferences cannot be read', async () => {
+    fake.fail('get_prefs', 'database is locked')
+    await mount()
+    fake.clearCalls()
+    await advance(3000)
+    expect(fake.callsOf('detect_context')).toHaveLength(1)
+    expect(console.error).toHaveBeenCalledWith('Failed to get prefs:', 'database is locked')
+  })
+
+  it('reads the interval again at each mount', async () => {
+    fake.prefs.detection_interval_secs = 10
+    ;(await mount()).unmount()
+    fake.prefs.detection_interval_secs = 2
+    await mount()
+    fake.clearCalls()
+    await advance(2000)
+    expect(fake.callsOf('detect_context')).toHaveLength(1)
+  })
+
+  it('starts no poll when it unmounts before the preferences arrive', async () => {
+    const view = render(<TrayView />)
+    view.unmount()
+    await advance()
+    fake.clearCalls()
+    await advance(10000)
+    expect(ownCalls()).toEqual([])
+  })
+
   it('stops polling and ignores tray events once unmounted', async () => {
     const view = await mount()
     view.unmount()

@@ -4,16 +4,23 @@ import { Button } from '../components/Button'
 import { Logo } from '../components/Logo'
 import { Slider } from '../components/Slider'
 import { invoke } from '../lib/bridge'
-import type { SessionInfo, StatusResponse } from '../lib/native'
+import type { SessionInfo, StatusResponse, UserPrefs } from '../lib/native'
 import { beatTypeInfo, contextTypeInfo } from '../lib/tables'
 import { addToast } from '../lib/toast'
 import { useNativeEvent } from '../lib/useNativeEvent'
 import { MODE_ENTRIES, modeChoice, trayOverrideWord } from './dashboardModes'
 
-const POLL_MS = 3000
+const DEFAULT_POLL_SECONDS = 3
 const SESSION_TICK_MS = 30000
 const SCROLLED_UP_PX = 40
 const BREAK_TOAST = 'Break required — 90 min session limit reached. Please take a 10-min break.'
+
+/** The stored detection interval when it is a whole number of seconds from 1 to 30, else 3. */
+function pollSeconds(stored: unknown): number {
+  return Number.isInteger(stored) && (stored as number) >= 1 && (stored as number) <= 30
+    ? (stored as number)
+    : DEFAULT_POLL_SECONDS
+}
 
 function volumePercent(volume: number): string {
   return `${Math.round((volume / 0.25) * 100)}%`
@@ -94,13 +101,27 @@ export function TrayView() {
       console.error('[velmoria:audio] detect_context failed:', error)
       addToast('velmoria:audio', String(error))
     })
-    const poll = setInterval(() => {
-      invoke('detect_context').catch((error: unknown) =>
-        console.error('[velmoria:audio] detect_context poll failed:', error),
-      )
-      refresh()
-    }, POLL_MS)
-    return () => clearInterval(poll)
+    let mounted = true
+    let poll: ReturnType<typeof setInterval> | undefined
+    invoke<UserPrefs>('get_prefs')
+      .then((prefs) => pollSeconds(prefs?.detection_interval_secs))
+      .catch((error: unknown) => {
+        console.error('Failed to get prefs:', error)
+        return DEFAULT_POLL_SECONDS
+      })
+      .then((seconds) => {
+        if (!mounted) return
+        poll = setInterval(() => {
+          invoke('detect_context').catch((error: unknown) =>
+            console.error('[velmoria:audio] detect_context poll failed:', error),
+          )
+          refresh()
+        }, seconds * 1000)
+      })
+    return () => {
+      mounted = false
+      clearInterval(poll)
+    }
   }, [refresh])
 
   useEffect(() => {
