@@ -62,6 +62,11 @@ async function walk(page, baseUrl) {
     console.log(`screenshot ${name}.png`)
   }
   const text = (value) => page.getByText(value, { exact: true })
+  // Toasts sit over the bottom of a view for six seconds; close them before looking there.
+  const dismissToasts = async () => {
+    const close = page.getByRole('button', { name: 'Dismiss' })
+    while ((await close.count()) > 0) await close.first().click()
+  }
 
   await page.goto(baseUrl)
 
@@ -96,34 +101,57 @@ async function walk(page, baseUrl) {
   await page.waitForTimeout(3500)
   await shot('05-dashboard')
 
+  // The device fails: the red box, the disabled Error button and one toast.
+  await page.evaluate(() => (window.__E2E__.fake.audioError = 'ALSA: device "default" disconnected'))
+  await page.getByRole('button', { name: /Error/ }).waitFor()
+  await shot('06-dashboard-audio-error')
+  await page.evaluate(() => {
+    const { fake } = window.__E2E__
+    fake.audioError = null
+    fake.window = { app_name: 'Spotify', window_title: 'Lo-fi Beats to Code To', context_type: 'Music' }
+  })
+  await text('Paused for Audio').waitFor()
+  await shot('07-dashboard-music')
+  await page.evaluate(() => {
+    window.__E2E__.fake.window = { app_name: 'Code', window_title: 'main.cpp — velmoria', context_type: 'Coding' }
+  })
+  await text('Coding').first().waitFor()
+
   await page.evaluate(() => window.__E2E__.fake.emit('break-required', null))
   await text('Time for a Break').waitFor()
-  await shot('06-break-overlay')
+  await shot('08-break-overlay')
   await page.getByRole('button', { name: 'I understand' }).click()
+  await dismissToasts()
 
   // Settings.
   await page.getByRole('link', { name: 'Settings' }).or(page.getByRole('button', { name: 'Settings' })).first().click()
   await text('Default Volume').waitFor()
-  await shot('07-settings')
+  const carrier = page.getByRole('slider', { name: 'Carrier Frequency' })
+  await carrier.focus()
+  await page.keyboard.press('ArrowRight')
+  await text('201 Hz').waitFor()
+  await page.getByText('Saved').waitFor()
+  await shot('09-settings')
   await page.getByRole('switch', { name: /Enable Gamma Band/ }).click()
   await page.getByRole('button', { name: 'I Understand — Enable Gamma' }).scrollIntoViewIfNeeded()
-  await shot('08-settings-gamma-confirm')
+  await shot('10-settings-gamma-confirm')
   await page.getByRole('button', { name: 'I Understand — Enable Gamma' }).click()
   await text('Gamma band enabled — use with caution').waitFor()
-  await shot('09-settings-gamma-enabled')
+  await shot('11-settings-gamma-enabled')
+  await dismissToasts()
   await page.evaluate(() => document.querySelector('main, [class*="overflow-y-auto"]')?.scrollTo(0, 1e6))
-  await shot('10-settings-bottom')
+  await shot('12-settings-bottom')
   await page.getByRole('button', { name: 'Back' }).click()
 
   // Mappings.
   await page.getByRole('link', { name: 'Mappings' }).or(page.getByRole('button', { name: 'Mappings' })).first().click()
   await text('No custom mappings yet. Add one to override default behavior.').waitFor()
-  await shot('11-mappings-empty')
+  await shot('13-mappings-empty')
   await page.getByRole('button', { name: 'Add' }).click()
   await page.getByRole('textbox', { name: 'Pattern' }).fill('  Code  ')
   await page.getByRole('combobox', { name: 'Context' }).selectOption('Coding')
   await page.getByRole('combobox', { name: 'Beat type' }).selectOption('Beta')
-  await shot('12-mappings-form')
+  await shot('14-mappings-form')
   await page.getByRole('button', { name: 'Save Mapping' }).click()
   await text('💻 Coding → ⚡ Beta 13 Hz').waitFor()
   await page.getByRole('button', { name: 'Add' }).click()
@@ -135,21 +163,21 @@ async function walk(page, baseUrl) {
   await text('📺 Watching → 🌊 Alpha 8 Hz').waitFor()
   await page.getByRole('button', { name: 'Enabled' }).last().click()
   await page.getByRole('button', { name: 'Disabled' }).waitFor()
-  await shot('13-mappings-list')
+  await shot('15-mappings-list')
   await page.getByRole('button', { name: 'Back' }).click()
 
   // Account: signed out, manual entry, browser sign-in, signed in, sign-out.
   await page.getByRole('link', { name: 'Account' }).or(page.getByRole('button', { name: 'Account' })).first().click()
   await page.getByRole('button', { name: /Sign in with Browser/ }).waitFor()
-  await shot('14-account-signed-out')
+  await shot('16-account-signed-out')
   await text('🔧 Enter token manually (if auto-redirect fails)').click()
   await page.getByPlaceholder('Paste the JWT token here…').fill('not-a-token')
   await page.getByRole('button', { name: 'Submit' }).click()
   await text('Not a valid token. Make sure you copied the full JWT.').waitFor()
-  await shot('15-account-manual-entry')
+  await shot('17-account-manual-entry')
   await page.getByRole('button', { name: /Sign in with Browser/ }).click()
   await page.getByRole('button', { name: /Waiting for browser…/ }).waitFor()
-  await shot('16-account-waiting')
+  await shot('18-account-waiting')
   const opened = await page.evaluate(() => {
     const { fake, makeToken, validClaims } = window.__E2E__
     fake.authServer.token = makeToken(validClaims())
@@ -159,7 +187,7 @@ async function walk(page, baseUrl) {
     throw new Error(`unexpected sign-in address: ${opened.at(-1)}`)
   }
   await text('Ada Lovelace').waitFor()
-  await shot('17-account-signed-in')
+  await shot('19-account-signed-in')
   const stored = await page.evaluate(() => window.__E2E__.secretStore.value !== null)
   if (!stored) throw new Error('the accepted token was not kept in the secret store')
   await page.getByRole('button', { name: 'Sign Out' }).click()
@@ -167,7 +195,7 @@ async function walk(page, baseUrl) {
   await page.getByRole('button', { name: 'Back' }).click()
 
   await page.waitForTimeout(1000)
-  await shot('18-dashboard-again')
+  await shot('20-dashboard-again')
 }
 
 async function main() {

@@ -67,7 +67,7 @@ export function OnboardingTour({ onComplete }: { onComplete: () => void }) {
 
         <div className="flex w-full items-center justify-between">
           {index > 0 ? (
-            <Button variant="ghost" size="sm" onClick={() => setIndex(index - 1)}>
+            <Button variant="ghost" onClick={() => setIndex(index - 1)}>
               <ChevronLeft className="h-4 w-4" /> Back
             </Button>
           ) : (

@@ -7,6 +7,7 @@ import type { SafetyStatus } from '../lib/native'
 import { addToast } from '../lib/toast'
 
 const READ_TO_END_PX = 20
+const GATE_BUTTON = 'h-auto min-h-10 min-w-0 px-3 py-2 leading-tight'
 
 interface GateStatus {
   acknowledged: boolean
@@ -148,7 +149,7 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
         aria-labelledby="safety-title"
         className="flex max-h-[90vh] w-full max-w-lg flex-col overflow-hidden rounded-2xl border border-surface-lighter bg-surface shadow-2xl"
       >
-        <div className="flex shrink-0 items-start gap-3 border-b border-surface-lighter px-5 pt-4 pb-3">
+        <div className="flex shrink-0 items-start gap-3 border-b border-surface-lighter px-5 pt-4 pb-3 short:pt-3 short:pb-2">
           <div className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-amber-600/20 text-amber-400">
             <Shield className="h-5 w-5" />
           </div>
@@ -227,7 +228,7 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
           )}
         </div>
 
-        <div className="shrink-0 space-y-2.5 border-t border-surface-lighter px-5 pt-3 pb-4">
+        <div className="shrink-0 space-y-2.5 border-t border-surface-lighter px-5 pt-3 pb-4 short:space-y-2 short:pt-2 short:pb-3">
           <label className="flex cursor-pointer items-start gap-2.5 text-[11px] leading-snug text-text-secondary">
             <input
               type="checkbox"
@@ -253,12 +254,13 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
             </span>
           </label>
           {error && <p className="text-xs text-red-400">{error}</p>}
-          <div className="flex items-start gap-3">
-            <Button variant="danger" className="flex-1 px-3 whitespace-nowrap" onClick={quit}>
+          {/* In the narrowest window a label wraps inside its button rather than overflowing the card. */}
+          <div className="flex items-start gap-2">
+            <Button variant="danger" className={cn('flex-1', GATE_BUTTON)} onClick={quit}>
               Disagree &amp; Quit
             </Button>
-            <div className="flex flex-1 flex-col items-center gap-1">
-              <Button variant="primary" className="w-full px-3 whitespace-nowrap" disabled={!canAgree} onClick={agree}>
+            <div className="flex min-w-0 flex-1 flex-col items-center gap-1">
+              <Button variant="primary" className={cn('w-full', GATE_BUTTON)} disabled={!canAgree} onClick={agree}>
                 I Agree — Continue
               </Button>
               {!readToEnd && <span className="text-[11px] text-amber-400">↑ Scroll to bottom first</span>}

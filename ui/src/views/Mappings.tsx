@@ -216,7 +216,7 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
         )}
 
         {mappings.length === 0 ? (
-          <p className="py-10 text-center text-xs text-text-secondary">
+          <p className="rounded-xl border border-dashed border-surface-lighter px-6 py-10 text-center text-xs leading-relaxed text-text-secondary">
             No custom mappings yet. Add one to override default behavior.
           </p>
         ) : (
