@@ -41,3 +41,21 @@ it('emits one hashed script, one hashed stylesheet and the icons under their own
   expect(page.match(/<script/g)).toHaveLength(1)
   expect(page).toContain('<title>Velmoria — Context-Aware Binaural Beats</title>')
 })
+
+it('keeps the page head the shell and the desktop expect', () => {
+  const page = readFileSync(join(outDir, 'index.html'), 'utf8')
+  for (const part of [
+    '<html lang="en">',
+    '<meta charset="UTF-8" />',
+    '<link rel="icon" type="image/svg+xml" href="/assets/favicon.svg" />',
+    '<link rel="icon" type="image/png" sizes="32x32" href="/assets/favicon-32.png" />',
+    '<link rel="apple-touch-icon" href="/assets/apple-touch-icon.png" />',
+    '<meta name="viewport" content="width=device-width, initial-scale=1.0" />',
+    '<meta name="description" content="Auto-deploys binaural beats based on detected app/content — no manual switching" />',
+    '/* Prevent flash of unstyled content */',
+    'html, body, #root { margin: 0; padding: 0; height: 100%; background: #0f1117; }',
+    '<div id="root"></div>',
+  ]) {
+    expect(page).toContain(part)
+  }
+})
