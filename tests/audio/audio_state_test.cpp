@@ -94,6 +94,18 @@ TEST_F(AudioStateTest, FirstPlayingContextCreatesTheEngineAndLaterOnesReuseIt) {
   EXPECT_EQ(lines.back(), "Reusing engine: Alpha at 10 Hz carrier=200");
 }
 
+TEST_F(AudioStateTest, AMappedBeatReplacesTheContextsOwnButNotAPause) {
+  const ContextBeat mapped{BeatType::Gamma, 35.0f};
+  update_beat_for_context(audio, detection(ContextType::Writing), mapped);
+  ASSERT_NE(engine_of(audio), nullptr);
+  EXPECT_EQ(engine_of(audio)->cells().params.get().beat_type, BeatType::Gamma);
+  EXPECT_EQ(audio.profile.get()->beat_frequency, 35.0f);
+
+  update_beat_for_context(audio, detection(ContextType::Music), mapped);
+  EXPECT_EQ(target_of(audio), 0.0f);
+  EXPECT_FALSE(audio.profile.get().has_value());
+}
+
 TEST_F(AudioStateTest, PauseContextsFadeOutAndClearTheProfile) {
   update_beat_for_context(audio, detection(ContextType::Idle));
   EXPECT_EQ(engine_of(audio), nullptr) << "a pause context creates no engine";
