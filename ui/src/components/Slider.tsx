@@ -14,7 +14,8 @@ export interface SliderProps extends Omit<ComponentProps<'input'>, 'type' | 'min
 
 const THUMB_PX = 16
 
-// Remaining attributes go to the range input, the part a person (or a test) operates.
+// Remaining attributes go to the range input, the part a person (or a test) operates. It is
+// invisible, so the thumb shows its keyboard focus.
 export function Slider({
   min = 0,
   max = 100,
@@ -53,11 +54,11 @@ export function Slider({
           step={step}
           value={value}
           onChange={(e) => onChange(Number.parseFloat(e.currentTarget.value))}
-          className="absolute inset-0 h-6 w-full cursor-pointer opacity-0"
+          className="peer absolute inset-0 h-6 w-full cursor-pointer opacity-0"
         />
         <div
           data-testid="slider-thumb"
-          className="pointer-events-none absolute top-1/2 h-4 w-4 -translate-y-1/2 rounded-full border-2 border-trance-600 bg-white shadow"
+          className="pointer-events-none absolute top-1/2 h-4 w-4 -translate-y-1/2 rounded-full border-2 border-trance-600 bg-white shadow peer-focus-visible:ring-4 peer-focus-visible:ring-trance-500/40"
           style={{ left: `calc(${fill}% - ${(fill * THUMB_PX) / 100}px)` }}
         />
       </div>
