@@ -32,8 +32,8 @@ class DetectContext : public ::testing::Test {
   std::int64_t now_ = START;
   AudioState audio_;
   ContextDetector detector_;
-  StateRegistry unused_;
-  testing::StorageFixture storage_{unused_};
+  StateRegistry states_;
+  testing::StorageFixture storage_{states_};
   SafetyState safety_;
   MappingRules mappings_;
 };
