@@ -6,11 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/audio_state.hpp"
 #include "audio/binaural/binaural_engine.hpp"
 #include "commands/command_call.hpp"
-#include "commands/safety_state.hpp"
-#include "context/detector/context_detector.hpp"
 #include "fault_support.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/scoped_env.hpp"
@@ -58,15 +55,11 @@ bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds 
 TEST(AudioFaults, ADeviceFailingWhilePlayingIsReportedOnceAndTheProgramGoesOn) {
   const std::filesystem::path diag_file = diag_data_dir() / "velmoria-diag.log";
   VanishingDevice device;
-  StateRegistry states;
-  StorageFixture storage(states);
-  states.manage(std::make_shared<AudioState>());
-  states.manage(std::make_shared<ContextDetector>());
-  states.manage(std::make_shared<SafetyState>());
-  const auto status = [&] { return json::parse(call(states, "get_status").value()); };
+  CommandStates states;
+  const auto status = [&] { return states.status(); };
 
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(call(states, "set_manual_override", {{"contextType", "coding"}}).value(), "\"Coding\"");
+  EXPECT_EQ(states("set_manual_override", {{"contextType", "coding"}}).value(), "\"Coding\"");
   EXPECT_EQ(status()["transport_state"], "playing");
   const bool reported = wait_for([&] {
     return read_file(diag_file).find("[velmoria:audio] Stream error: ") != std::string::npos;
@@ -75,10 +68,10 @@ TEST(AudioFaults, ADeviceFailingWhilePlayingIsReportedOnceAndTheProgramGoesOn) {
   // The failed stream falls silent; the engine, the state and every command carry on.
   EXPECT_EQ(status()["transport_state"], "playing");
   EXPECT_EQ(status()["audio_error"], nullptr);
-  EXPECT_EQ(call(states, "set_volume", {{"volume", 0.1}}).value(), "null");
-  EXPECT_EQ(call(states, "toggle_playback").value(), "false");
+  EXPECT_EQ(states("set_volume", {{"volume", 0.1}}).value(), "null");
+  EXPECT_EQ(states("toggle_playback").value(), "false");
   EXPECT_EQ(status()["transport_state"], "paused");
-  EXPECT_EQ(call(states, "discomfort_stop").value(), "null");
+  EXPECT_EQ(states("discomfort_stop").value(), "null");
   EXPECT_EQ(status()["transport_state"], "idle");
   const std::string out = ::testing::internal::GetCapturedStdout();
 

@@ -108,24 +108,23 @@ TEST_F(DatabaseFaultsTest, ALockHeldPastTheBusyTimeoutFailsOneCallAndTheNextOneS
 // create no journal beside the database, which is what a read-only directory does to it.
 TEST_F(DatabaseFaultsTest, ADataDirectoryThatTurnsReadOnlyRefusesWritesUntilItRecovers) {
   ASSERT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.1"}}).value(), "null");
-  const json mapping = {{"pattern", "code"},   {"pattern_type", "app"}, {"context_type", "Coding"},
-                        {"beat_type", "Beta"}, {"beat_frequency", 15},  {"enabled", true}};
+  const json usage = {nullptr, "Coding", "Beta", "code", 60, 1700000000};
   {
     ImmutableDirectory read_only(fixture.data_dir.path());
     if (!read_only.applied()) GTEST_SKIP() << "the file system has no immutable attribute";
     for (const auto& [name, payload] : std::vector<std::pair<std::string, json>>{
              {"save_pref", {{"key", "volume"}, {"value", "0.2"}}},
-             {"save_mapping", {{"mapping", mapping}}},
-             {"log_usage", {{"log", {nullptr, "Coding", "Beta", "code", 60, 1700000000}}}}}) {
+             {"log_usage", {{"log", usage}}}}) {
       EXPECT_EQ(call(states, name, payload).error(), "unable to open database file") << name;
     }
     // Reading needs no journal: what was stored is still there.
     EXPECT_FLOAT_EQ(prefs(states)["volume"].get<float>(), 0.1f);
   }
   EXPECT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.2"}}).value(), "null");
-  EXPECT_EQ(call(states, "save_mapping", {{"mapping", mapping}}).value(), "null");
+  EXPECT_EQ(call(states, "log_usage", {{"log", usage}}).value(), "null");
   EXPECT_FLOAT_EQ(prefs(states)["volume"].get<float>(), 0.2f);
-  EXPECT_EQ(json::parse(call(states, "get_mappings").value()).size(), 1u);
+  // One row: the refused one left nothing half written.
+  EXPECT_EQ(call(states, "get_usage_stats", {{"days", 100000}}).value(), R"([["Coding",60]])");
 }
 
 }  // namespace

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio/audio_state.hpp"
 #include "commands/command_call.hpp"
-#include "context/detector/context_detector.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/scoped_env.hpp"
 #include "support/x11_client.hpp"
@@ -29,15 +27,13 @@ TEST(DetectionFaults, AnXServerThatDiesMidRunLeavesDetectionClassifyingUnknown) 
   AlsaTestDevice device;
   auto server = std::make_unique<Xvfb>();
   ScopedEnv display("DISPLAY", server->display());
-  StateRegistry states;
-  states.manage(std::make_shared<AudioState>());
-  states.manage(std::make_shared<ContextDetector>());
+  CommandStates states;
   {
     X11Client client(server->display());
     const xcb_window_t window = client.create_window();
     client.set_net_wm_name(window, "main.cpp - Visual Studio Code");
     client.set_active_window(window);
-    const json first = json::parse(call(states, "detect_context").value());
+    const json first = json::parse(states("detect_context").value());
     EXPECT_EQ(first["window_title"], "main.cpp - Visual Studio Code");
     EXPECT_EQ(first["context_type"], "Coding");
   }
@@ -46,9 +42,9 @@ TEST(DetectionFaults, AnXServerThatDiesMidRunLeavesDetectionClassifyingUnknown) 
   ::testing::internal::CaptureStdout();
   std::vector<json> later;
   for (int cycle = 0; cycle < 3; ++cycle) {
-    later.push_back(json::parse(call(states, "detect_context").value()));
+    later.push_back(json::parse(states("detect_context").value()));
   }
-  const json status = json::parse(call(states, "get_status").value());
+  const json status = json::parse(states("get_status").value());
   const std::string out = ::testing::internal::GetCapturedStdout();
   server.reset();
 

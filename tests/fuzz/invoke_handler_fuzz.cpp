@@ -15,6 +15,7 @@
 
 #include "auth_server/auth_states.hpp"
 #include "commands/invoke_handler.hpp"
+#include "commands/mapping_rules.hpp"
 #include "commands/safety_state.hpp"
 #include "storage/storage_state.hpp"
 #include "support/scoped_env.hpp"
@@ -33,6 +34,7 @@ struct Fixture {
     if (!storage) std::abort();
     states.manage(std::shared_ptr<velmoria::StorageState>(std::move(*storage)));
     states.manage(std::make_shared<velmoria::SafetyState>());
+    states.manage(std::make_shared<velmoria::MappingRules>());
     states.manage(std::make_shared<velmoria::DesktopAuthState>());
   }
 };

@@ -2,6 +2,7 @@
 // the four the server knows, nothing at all only for a connection that sent nothing, and an
 // accepted callback leaves a non-empty token. The server is started afresh after each accept.
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,18 +86,23 @@ Exchange exchange(std::uint16_t port, std::string_view request) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
   if (connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-    std::abort();
+    // Interrupted by libFuzzer's timeout alarm, the connection completes on its own.
+    pollfd writable{fd.get(), POLLOUT, 0};
+    if (errno != EINTR || poll(&writable, 1, 5000) != 1) std::abort();
   }
   while (!request.empty()) {
     const ssize_t sent = send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL);
-    if (sent <= 0) break;  // the server read its one piece and closed
+    if (sent < 0 && errno == EINTR) continue;  // libFuzzer's timeout alarm
+    if (sent <= 0) break;                      // the server read its one piece and closed
     request.remove_prefix(static_cast<std::size_t>(sent));
   }
   shutdown(fd.get(), SHUT_WR);
   Exchange result;
   char buffer[1024];
   ssize_t got;
-  while ((got = recv(fd.get(), buffer, sizeof(buffer), 0)) > 0) {
+  while ((got = recv(fd.get(), buffer, sizeof(buffer), 0)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
     result.reply.append(buffer, static_cast<std::size_t>(got));
   }
   if (got < 0) result.receive_error = errno;
