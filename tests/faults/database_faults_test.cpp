@@ -127,5 +127,22 @@ TEST_F(DatabaseFaultsTest, ADataDirectoryThatTurnsReadOnlyRefusesWritesUntilItRe
   EXPECT_EQ(call(states, "get_usage_stats", {{"days", 100000}}).value(), R"([["Coding",60]])");
 }
 
+// The program refuses to start on it (its fatal line carries this text) and leaves the user's
+// file exactly as it was, however often it is tried.
+TEST(DatabaseFaults, AFileThatIsNotADatabaseIsRefusedAndLeftUntouched) {
+  const TempDir data_dir;
+  const std::filesystem::path database = data_dir.path() / "velmoria.db";
+  std::string garbage(8192, '\0');
+  for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 131 % 251);
+  write_file(database, garbage);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto opened = open_storage(data_dir.path());
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), "Migration failed: file is not a database");
+  }
+  EXPECT_EQ(read_file(database), garbage);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data_dir.path()), {}), 1);
+}
+
 }  // namespace
 }  // namespace velmoria::testing
