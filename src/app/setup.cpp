@@ -8,6 +8,7 @@
 #include "app/startup_sync.hpp"
 #include "audio/audio_state.hpp"
 #include "auth_server/auth_states.hpp"
+#include "commands/command_startup.hpp"
 #include "commands/safety_state.hpp"
 #include "context/detector/context_detector.hpp"
 #include "core/diag_log.hpp"
@@ -54,6 +55,7 @@ Result<void> setup(Application& app) {
 
   StateRegistry& states = app.state();
   manage_states(states, std::move(*storage));
+  start_commands(states);
   startup_sync(*states.try_get<StorageState>(), *states.try_get<AudioState>());
 
   if (auto window = main_window(app)) {
