@@ -14,8 +14,8 @@ export interface SliderProps extends Omit<ComponentProps<'input'>, 'type' | 'min
 
 const THUMB_PX = 16
 
-// Remaining attributes go to the range input, the part a person (or a test) operates. It is
-// invisible, so the thumb shows its keyboard focus.
+// Remaining attributes go to the range input, the part a person (or a test) operates. Nobody
+// sees it, so the thumb shows its keyboard focus.
 export function Slider({
   min = 0,
   max = 100,

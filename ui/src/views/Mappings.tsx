@@ -39,9 +39,9 @@ function MappingRow({
         title={mapping.enabled ? 'Enabled' : 'Disabled'}
         aria-label={mapping.enabled ? 'Enabled' : 'Disabled'}
         onClick={onToggle}
-        // The outline keeps a switched-off dot findable on its dimmed row.
+        // A thin circle keeps a switched-off dot findable on its dimmed row.
         className={cn(
-          'h-3 w-3 shrink-0 cursor-pointer rounded-full ring-offset-2 ring-offset-surface transition-all hover:ring-2 hover:ring-trance-500/60',
+          'h-3 w-3 shrink-0 cursor-pointer rounded-full transition-shadow hover:ring-2 hover:ring-trance-500/60',
           'focus-visible:ring-2 focus-visible:ring-trance-500 focus-visible:outline-none',
           mapping.enabled ? 'bg-trance-500' : 'bg-surface-lighter ring-1 ring-text-secondary',
         )}
