@@ -157,6 +157,10 @@ class Desktop:
 
     def save_console(self):
         if self.page and self.page.inspector:
+            try:
+                self.page.evaluate("0")  # collects the messages written since the last call
+            except Exception:
+                pass
             path = self.artifacts / ("%s.console.log" % self.program.stdout_path.name.split(".")[0])
             path.write_text("\n".join(self.page.inspector.console) + "\n")
 

@@ -82,6 +82,15 @@ class WebSocket:
                 return message.decode()
 
 
+def _console_text(message):
+    """A console message as the page wrote it: the level, the text and its further arguments."""
+    parts = [message.get("level", "log") + ":", message.get("text", "")]
+    for argument in message.get("parameters", [])[1:]:
+        value = argument.get("value", argument.get("description", ""))
+        parts.append(value if isinstance(value, str) else json.dumps(value))
+    return " ".join(part for part in parts if part)
+
+
 class EvaluationError(Exception):
     pass
 
@@ -143,7 +152,7 @@ class Inspector:
             if reply is None:
                 continue
             if reply.get("method") == "Console.messageAdded":
-                self.console.append(reply["params"]["message"].get("text", ""))
+                self.console.append(_console_text(reply["params"]["message"]))
                 continue
             if reply.get("id") == identifier:
                 return reply

@@ -74,6 +74,9 @@ class Session:
             "XDG_RUNTIME_DIR": str(self.runtime),
             "XDG_CURRENT_DESKTOP": "e2e",
         }
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
         if self.display:
             env["DISPLAY"] = self.display
         if self.bus_address:
