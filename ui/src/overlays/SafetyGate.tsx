@@ -254,12 +254,12 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
             </span>
           </label>
           {error && <p className="text-xs text-red-400">{error}</p>}
-          {/* In the narrowest window a label wraps inside its button rather than overflowing the card. */}
+          {/* Each button takes the width of its label; in the narrowest window a label wraps instead of overflowing the card. */}
           <div className="flex items-start gap-2">
-            <Button variant="danger" className={cn('flex-1', GATE_BUTTON)} onClick={quit}>
+            <Button variant="danger" className={cn('flex-auto', GATE_BUTTON)} onClick={quit}>
               Disagree &amp; Quit
             </Button>
-            <div className="flex min-w-0 flex-1 flex-col items-center gap-1">
+            <div className="flex min-w-0 flex-auto flex-col items-center gap-1">
               <Button variant="primary" className={cn('w-full', GATE_BUTTON)} disabled={!canAgree} onClick={agree}>
                 I Agree — Continue
               </Button>
