@@ -134,7 +134,7 @@ Result<Application> ApplicationBuilder::build(AppContext context) {
   state->setup = setup_;
   state->invoke_handler = invoke_handler_;
   state->bridge_token = hex_token();
-  state->web_context = GObjectPtr<WebKitWebContext>(webkit_web_context_new());
+  state->web_context = web_context_in(app_data_dir(state->context.config.identifier));
   register_asset_scheme(state);
 
   Application app(state);

@@ -84,6 +84,7 @@ class Application {
   std::filesystem::path log_dir() const;
 
   ApplicationState& internal() const { return *state_; }
+  const std::shared_ptr<ApplicationState>& shared_state() const { return state_; }
 
  private:
   std::shared_ptr<ApplicationState> state_;

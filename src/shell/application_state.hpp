@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ struct WindowState {
   int last_x = 0, last_y = 0, last_width = 0, last_height = 0;
 };
 
+struct TrayIconState;
+
 struct ApplicationState {
   AppContext context;
   std::vector<Plugin> plugins;  // the core modules, then the registered plug-ins in order
@@ -40,6 +43,7 @@ struct ApplicationState {
   StateRegistry states;
   std::vector<std::shared_ptr<WindowState>> windows;
   std::vector<EventListener> listeners;
+  std::vector<std::shared_ptr<TrayIconState>> tray_icons;
   std::uint64_t next_listener_id = 1;
   GObjectPtr<WebKitWebContext> web_context;
   // Known only to the bridge script of our own top-level pages.
@@ -55,6 +59,9 @@ void destroy_window(WindowState& window);
 
 // Delivers an event to the window's handlers in order.
 void dispatch_window_event(WindowState& window, WindowEvent& event);
+
+// A web context whose website data and caches lie below the application's data directory.
+GObjectPtr<WebKitWebContext> web_context_in(const std::filesystem::path& data_dir);
 
 // Serves the asset table over ASSET_SCHEME in the application's web context.
 void register_asset_scheme(const std::shared_ptr<ApplicationState>& app);

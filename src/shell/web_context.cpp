@@ -62,6 +62,16 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
+GObjectPtr<WebKitWebContext> web_context_in(const std::filesystem::path& data_dir) {
+  // WebKit's defaults are directories named after the program, beside other programs' data.
+  const std::string data = (data_dir / "webkit" / "data").string();
+  const std::string cache = (data_dir / "webkit" / "cache").string();
+  GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  return GObjectPtr<WebKitWebContext>(
+      webkit_web_context_new_with_website_data_manager(manager.get()));
+}
+
 void register_asset_scheme(const std::shared_ptr<ApplicationState>& app) {
   WebKitWebContext* context = app->web_context.get();
   const std::string scheme(ASSET_SCHEME);

@@ -110,8 +110,12 @@ class Desktop:
         self.artifacts = artifacts
         self.shots = artifacts / "screenshots"
         self.session = Session()
-        self.session.start()
-        self.x11 = X11(self.session.display)
+        try:
+            self.session.start()
+            self.x11 = X11(self.session.display)
+        except Exception:
+            self.session.stop()
+            raise
         self.shot_count = 0
         self.apps = {}
         self.windows = {}
@@ -731,7 +735,12 @@ def main():
         return 1
     shutil.rmtree(arguments.artifacts, ignore_errors=True)
     arguments.artifacts.mkdir(parents=True)
-    desktop = Desktop(arguments.program.resolve(), arguments.artifacts)
+    try:
+        desktop = Desktop(arguments.program.resolve(), arguments.artifacts)
+    except Exception as error:
+        print("FAIL the desktop session could not be set up: %s" % error)
+        print("0 passed, 1 failed")
+        return 1
     steps = Steps(desktop.shots)
     steps.on_failure = lambda name: desktop.shot("FAILED-" + re.sub(r"\W+", "-", name)[:40])
     saved = {}

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <unistd.h>
+
 #include "fixture/shell_harness.hpp"
 #include "fixture/test_context.hpp"
 #include "shell/application.hpp"
@@ -142,6 +144,47 @@ TEST_F(ApplicationTest, WindowCommandsDescribeTheConfiguredWindow) {
   EXPECT_EQ(r["data"], json({{"ok", (dir.path() / "org.example.shelltest" / "x.db").string()}}));
   EXPECT_EQ(r["unknown"], json({{"err", "unknown directory `Nowhere`"}}));
   EXPECT_EQ(r["resource"], json({{"err", "resource id 3 not found"}}));
+}
+
+TEST_F(ApplicationTest, WebsiteDataAndCachesStayInTheDataDirectory) {
+  const AssetFixture assets(AssetFiles{{"/index.html", page_with_script(R"JS(
+(async () => {
+  localStorage.setItem("kept", "yes");
+  await new Promise((done) => {
+    const open = indexedDB.open("store", 1);
+    open.onupgradeneeded = () => open.result.createObjectStore("rows");
+    open.onsuccess = open.onerror = done;
+  });
+  await report(localStorage.getItem("kept"));
+  await finish();
+})();
+)JS")}});
+  TempDir dir;
+  ScopedEnv xdg("XDG_DATA_HOME", dir.path().string());
+  // WebKit's own defaults would be named after the program, in GLib's user directories.
+  const std::string program = g_get_prgname() == nullptr ? "" : g_get_prgname();
+  const std::string unique = "velmoria-web-data-" + std::to_string(::getpid());
+  g_set_prgname(unique.c_str());
+  PageHarness harness;
+  auto app = ApplicationBuilder()
+                 .invoke_handler(harness.handler())
+                 .build(testing::test_context(assets, {WindowConfig{}}));
+  ASSERT_TRUE(app);
+  EXPECT_EQ(harness.run(*app), 0);
+  g_set_prgname(program.c_str());
+
+  EXPECT_EQ(harness.reports, std::vector<json>{"yes"});
+  const auto web = dir.path() / "org.example.shelltest" / "webkit";
+  ASSERT_TRUE(std::filesystem::is_directory(web / "data"));
+  EXPECT_FALSE(std::filesystem::is_empty(web / "data"));
+  for (const char* user_dir : {g_get_user_data_dir(), g_get_user_cache_dir()}) {
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(user_dir) / unique)) << user_dir;
+  }
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    entries.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(entries, std::vector<std::string>{"org.example.shelltest"});
 }
 
 TEST_F(ApplicationTest, StartUpFailuresAreReported) {

@@ -5,6 +5,7 @@
 #include "fixture/test_context.hpp"
 #include "shell/application.hpp"
 #include "shell/application_state.hpp"
+#include "shell/plugins.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmoria {
@@ -23,26 +24,15 @@ class BridgeTest : public ::testing::Test {
   Application build(const AssetFixture& assets, std::vector<WindowConfig> windows = {}) {
     auto app = ApplicationBuilder()
                    .invoke_handler(harness.handler())
-                   .plugin(shell_plugin_for_tests())
+                   // The real process plug-in: the page's exit code becomes run()'s status.
+                   .plugin(process_plugin())
                    .build(testing::test_context(assets, std::move(windows)));
     EXPECT_TRUE(app) << (app ? "" : app.error());
     return *app;
   }
 
-  static Plugin shell_plugin_for_tests();
   PageHarness harness;
 };
-
-Plugin BridgeTest::shell_plugin_for_tests() {
-  // The process plug-in, so pages can end the run with a status of their choice.
-  return Plugin{"process", nullptr,
-                [](std::string_view command, InvokeMessage& message, Application& app) {
-                  if (command != "exit") return false;
-                  message.resolve("null");
-                  app.exit(std::get<json>(message.payload).value("code", 0));
-                  return true;
-                }};
-}
 
 TEST_F(BridgeTest, PageCallsGetResultsAndTheExactErrorTexts) {
   const AssetFixture assets(AssetFiles{{"/index.html", page_with_script(R"JS(

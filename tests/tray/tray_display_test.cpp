@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "config/build_context.hpp"
-#include "dbus_session.hpp"
 #include "dbusmenu_client.hpp"
 #include "fixture/asset_fixture.hpp"
 #include "main_thread.hpp"
 #include "shell/application.hpp"
 #include "status_notifier_watcher.hpp"
+#include "support/dbus_session.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "support/xvfb.hpp"
@@ -226,9 +226,15 @@ TEST(TrayWithoutHost, BuildsAndQuits) {
     on_tray_menu_event(app, "quit");
     return {};
   });
-  auto app = builder.build(std::move(*context));
-  ASSERT_TRUE(app) << app.error();
-  EXPECT_EQ(app->run(ignore_run_event), 0);
+  std::weak_ptr<ApplicationState> released;
+  {
+    auto app = builder.build(std::move(*context));
+    ASSERT_TRUE(app) << app.error();
+    EXPECT_EQ(app->run(ignore_run_event), 0);
+    released = app->shared_state();
+  }
+  // The tray belongs to the application and reaches it weakly, so it does not keep it alive.
+  EXPECT_TRUE(released.expired());
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
-#include <vector>
+#include <memory>
+#include <string>
 
 #include "shell/application.hpp"
+#include "shell/application_state.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/tray/app_indicator_backend.hpp"
 #include "shell/tray/gtk_menu.hpp"
@@ -14,18 +16,10 @@
 namespace velmoria {
 namespace {
 
-// One icon with everything its callbacks reach. Icons stay until the process ends, so nothing
-// of this is ever freed.
-struct TrayIconState {
-  Application app;
-  TrayIconSpec spec;
-  GtkMenu* menu = nullptr;
-  GObject* backend = nullptr;
-};
-
-std::vector<TrayIconState*>& tray_icons() {
-  static auto* icons = new std::vector<TrayIconState*>();
-  return *icons;
+// Numbers the icons of the process, so no two indicators share an id or an icon file.
+unsigned next_icon_number() {
+  static unsigned next = 0;
+  return next++;
 }
 
 Result<GdkPixbuf*> icon_pixbuf(const WindowIcon& icon) {
@@ -61,32 +55,68 @@ Result<std::filesystem::path> write_icon_file(GdkPixbuf* pixbuf, const std::stri
 
 }  // namespace
 
+// One icon with everything its callbacks reach. The application's state owns it; the callbacks
+// hold it and the application weakly, so a late signal after either is gone does nothing.
+struct TrayIconState {
+  std::weak_ptr<ApplicationState> app;
+  TrayIconSpec spec;
+  GObjectPtr<GtkMenu> menu;
+  GObjectPtr<GObject> backend;
+
+  ~TrayIconState() {
+    backend.reset();
+    if (menu) gtk_widget_destroy(GTK_WIDGET(menu.get()));
+  }
+};
+
+namespace {
+
+// Runs `handler` with the icon and its application, when both still exist.
+template <typename Handler>
+void with_icon(const std::weak_ptr<TrayIconState>& weak, Handler handler) {
+  const auto icon = weak.lock();
+  if (!icon) return;
+  const auto app = icon->app.lock();
+  if (!app) return;
+  Application handle(app);
+  handler(*icon, handle);
+}
+
+}  // namespace
+
 Result<void> build_tray_icon(Application& app, TrayIconSpec spec) {
   auto pixbuf = icon_pixbuf(spec.icon);
   if (!pixbuf) return failure(pixbuf.error());
   GObjectPtr<GdkPixbuf> icon(*pixbuf);
 
-  auto* state = new TrayIconState{app, std::move(spec), nullptr, nullptr};
-  state->menu = build_gtk_menu(state->spec.menu, [state](const std::string& id) {
-    if (state->spec.on_menu_event) state->spec.on_menu_event(state->app, id);
-  });
+  auto state = std::make_shared<TrayIconState>();
+  state->app = app.shared_state();
+  state->spec = std::move(spec);
+  const std::weak_ptr<TrayIconState> weak = state;
+  state->menu = GObjectPtr<GtkMenu>(build_gtk_menu(state->spec.menu, [weak](const std::string& id) {
+    with_icon(weak, [&id](TrayIconState& icon, Application& app) {
+      if (icon.spec.on_menu_event) icon.spec.on_menu_event(app, id);
+    });
+  }));
 
   const std::string identifier = app.context().config.identifier;
-  const std::string icon_name = "tray-icon-" + std::to_string(tray_icons().size());
+  const std::string number = std::to_string(next_icon_number());
+  const std::string icon_name = "tray-icon-" + number;
   auto icon_dir = write_icon_file(icon.get(), identifier, icon_name);
   if (icon_dir) {
-    state->backend = show_app_indicator(identifier + "-tray-" + std::to_string(tray_icons().size()),
-                                        *icon_dir, icon_name, state->spec.tooltip, state->menu);
+    state->backend =
+        GObjectPtr<GObject>(show_app_indicator(identifier + "-tray-" + number, *icon_dir, icon_name,
+                                               state->spec.tooltip, state->menu.get()));
   }
-  if (state->backend == nullptr) {
-    state->backend = show_status_icon(icon.get(), state->spec.tooltip, state->menu,
-                                      [state](const TrayIconEvent& event) {
-                                        if (state->spec.on_icon_event) {
-                                          state->spec.on_icon_event(state->app, event);
-                                        }
-                                      });
+  if (!state->backend) {
+    state->backend = GObjectPtr<GObject>(show_status_icon(
+        icon.get(), state->spec.tooltip, state->menu.get(), [weak](const TrayIconEvent& event) {
+          with_icon(weak, [&event](TrayIconState& icon, Application& app) {
+            if (icon.spec.on_icon_event) icon.spec.on_icon_event(app, event);
+          });
+        }));
   }
-  tray_icons().push_back(state);
+  app.internal().tray_icons.push_back(std::move(state));
   return {};
 }
 

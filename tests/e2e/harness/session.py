@@ -41,6 +41,9 @@ class Session:
         self.bus_address = None
         self.bus = None
         self.audio = None
+        # A zone where it is midday now, so that the time-of-day rule reads "day" whenever
+        # the suite runs (POSIX zones count hours west of UTC).
+        self.time_zone = "MID%+d" % (time.gmtime().tm_hour - 12)
 
     # -- set-up -----------------------------------------------------------------------
 
@@ -67,7 +70,7 @@ class Session:
             "HOME": str(self.home),
             "USER": os.environ.get("USER", "root"),
             "LANG": "C.UTF-8",
-            "TZ": "UTC",
+            "TZ": self.time_zone,
             "XDG_DATA_HOME": str(self.data_home),
             "XDG_CONFIG_HOME": str(self.home / ".config"),
             "XDG_CACHE_HOME": str(self.home / ".cache"),
@@ -124,10 +127,10 @@ class Session:
         # An empty password creates (or unlocks) the login keyring.
         process.stdin.write(b"\n")
         process.stdin.close()
+        login = self.data_home / "keyrings" / "login.keyring"
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
-            if self.run_tool(["secret-tool", "search", "--all", "probe", "e2e"]).returncode \
-                    in (0, 1) and (self.data_home / "keyrings").exists():
+            if login.exists() and tray.name_has_owner(self.bus, "org.freedesktop.secrets"):
                 return
             time.sleep(0.2)
         raise RuntimeError("gnome-keyring did not come up")

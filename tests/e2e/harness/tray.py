@@ -76,6 +76,11 @@ def registered_items(bus):
     return list(value)
 
 
+def name_has_owner(bus, name):
+    return _call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                 "NameHasOwner", GLib.Variant("(s)", (name,)), "(b)")[0]
+
+
 def name_pid(bus, name):
     return _call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                  "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), "(u)")[0]
