@@ -22,10 +22,10 @@
 
 #include "app/run.hpp"
 #include "config/embedded_assets.hpp"
-#include "dbus_session.hpp"
 #include "shell/application_state.hpp"
 #include "status_notifier_watcher.hpp"
 #include "support/alsa_test_device.hpp"
+#include "support/dbus_session.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "support/xvfb.hpp"

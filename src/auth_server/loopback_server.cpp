@@ -13,6 +13,7 @@
 
 #include "auth_server/http_reply.hpp"
 #include "auth_server/query_param.hpp"
+#include "core/debug_text.hpp"
 #include "core/log.hpp"
 #include "core/utf8.hpp"
 
@@ -40,32 +41,6 @@ std::string_view prefix_bytes(std::string_view text, std::size_t count) {
   if (text.size() <= count) return text;
   while (count > 0 && (static_cast<unsigned char>(text[count]) & 0xC0) == 0x80) --count;
   return text.substr(0, count);
-}
-
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      static constexpr char hex[] = "0123456789abcdef";
-      out += "\\u{";
-      if (byte >= 0x10) out += hex[byte >> 4];
-      out += hex[byte & 0xF];
-      out += '}';
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 // Equal length and equal bytes, without an early exit that would tell where they differ.

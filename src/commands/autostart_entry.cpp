@@ -1,32 +1,22 @@
 #include "commands/autostart_entry.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
 
 #include "config/identity.hpp"
 #include "core/fd_io.hpp"
+#include "core/user_dirs.hpp"
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"
 
 namespace velmoria {
 namespace {
 
-std::filesystem::path home_dir() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return home;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr) return entry->pw_dir;
-  return "/";
-}
-
 std::filesystem::path config_dir() {
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-    return xdg;
-  }
-  return home_dir() / ".config";
+  return xdg_base_dir("XDG_CONFIG_HOME", ".config");
 }
 
 // One argument of an Exec line: quoted, with the characters that quoting reserves escaped, and

@@ -1,61 +1,22 @@
 #include "commands/detect_context.hpp"
 
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
 
-#include <glib.h>
-
 #include "context/detector/classify.hpp"
 #include "context/platform/active_window.hpp"
+#include "core/debug_text.hpp"
 #include "core/log.hpp"
-#include "core/utf8.hpp"
 
 namespace velmoria {
 namespace {
 
 constexpr std::string_view TARGET = "velmoria_lib::commands";
 
-// An optional text as a debug view shows it: None, or Some("...") with quotes, backslashes and
-// control characters escaped.
+// An optional text as a debug view shows it: None, or Some("...").
 std::string debug_optional_text(const std::optional<std::string>& text) {
-  if (!text) return "None";
-  const std::string valid = utf8_lossy(*text);
-  std::string out = "Some(\"";
-  const char* end = valid.data() + valid.size();
-  for (const char* p = valid.data(); p < end; p = g_utf8_next_char(p)) {
-    const gunichar c = g_utf8_get_char(p);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-          char hex[16];
-          std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(c));
-          out += hex;
-        } else {
-          out.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
-        }
-    }
-  }
-  return out + "\")";
+  return text ? "Some(" + debug_quoted(*text) + ")" : "None";
 }
 
 // A mapping's beat, except that Gamma plays only once the user has switched it on in this run;

@@ -3,48 +3,10 @@
 #include <charconv>
 #include <limits>
 
+#include "core/debug_text.hpp"
+
 namespace velmoria {
 namespace {
-
-// A string in double quotes with quotes, backslashes and control characters escaped.
-std::string quoted_for_message(const std::string& text) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          out += "\\u{";
-          if (c >> 4) out += HEX[c >> 4];
-          out += HEX[c & 0xF];
-          out += '}';
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
 
 // Shortest round-trip digits without an exponent, always with a decimal point.
 std::string double_for_message(double value) {
@@ -63,7 +25,7 @@ std::string describe_json_value(const nlohmann::json& value) {
   using Type = nlohmann::json::value_t;
   switch (value.type()) {
     case Type::string:
-      return "string " + quoted_for_message(value.get_ref<const std::string&>());
+      return "string " + debug_quoted(value.get_ref<const std::string&>());
     case Type::number_integer:
       return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
     case Type::number_unsigned:

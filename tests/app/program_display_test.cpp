@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "dbus_session.hpp"
 #include "dbusmenu_client.hpp"
 #include "program.hpp"
 #include "program_windows.hpp"
@@ -18,6 +17,7 @@
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"
 #include "support/alsa_test_device.hpp"
+#include "support/dbus_session.hpp"
 #include "support/temp_dir.hpp"
 #include "support/x11_client.hpp"
 #include "support/xvfb.hpp"
