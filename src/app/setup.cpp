@@ -59,7 +59,9 @@ Result<void> setup(Application& app) {
   startup_sync(*states.try_get<StorageState>(), *states.try_get<AudioState>());
 
   if (auto window = main_window(app)) {
-    window->on_window_event([app](WindowEvent& event) { on_main_window_event(app, event); });
+    window->on_window_event([weak = WeakApplication(app)](WindowEvent& event) {
+      if (auto live = weak.lock()) on_main_window_event(*live, event);
+    });
   }
 
   if (app.context().default_window_icon.rgba.empty()) {

@@ -90,6 +90,21 @@ class Application {
   std::shared_ptr<ApplicationState> state_;
 };
 
+// A handle that does not keep the application alive, for callbacks that the application itself
+// owns (window handlers, tray signals): holding an Application there would keep it forever.
+class WeakApplication {
+ public:
+  explicit WeakApplication(const Application& app) : state_(app.shared_state()) {}
+  std::optional<Application> lock() const {
+    auto state = state_.lock();
+    if (!state) return std::nullopt;
+    return Application(std::move(state));
+  }
+
+ private:
+  std::weak_ptr<ApplicationState> state_;
+};
+
 // The event callback that does nothing.
 void ignore_run_event(Application& app, RunEvent event);
 

@@ -1,6 +1,7 @@
 // Any request path against the embedded page: the key is always "/" plus well-formed UTF-8, and
 // serving always finds an answer (the page itself at worst), byte-exact and never empty.
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -9,6 +10,12 @@
 #include "config/embedded_assets.hpp"
 #include "core/utf8.hpp"
 #include "shell/asset_protocol.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Serving logs every fallback to standard output; libFuzzer reports on standard error.
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const velmoria::AssetTable table = velmoria::embedded_asset_table();

@@ -58,7 +58,9 @@ Result<std::filesystem::path> write_icon_file(GdkPixbuf* pixbuf, const std::stri
 // One icon with everything its callbacks reach. The application's state owns it; the callbacks
 // hold it and the application weakly, so a late signal after either is gone does nothing.
 struct TrayIconState {
-  std::weak_ptr<ApplicationState> app;
+  TrayIconState(WeakApplication app, TrayIconSpec spec) : app(app), spec(std::move(spec)) {}
+
+  WeakApplication app;
   TrayIconSpec spec;
   GObjectPtr<GtkMenu> menu;
   GObjectPtr<GObject> backend;
@@ -76,10 +78,9 @@ template <typename Handler>
 void with_icon(const std::weak_ptr<TrayIconState>& weak, Handler handler) {
   const auto icon = weak.lock();
   if (!icon) return;
-  const auto app = icon->app.lock();
+  auto app = icon->app.lock();
   if (!app) return;
-  Application handle(app);
-  handler(*icon, handle);
+  handler(*icon, *app);
 }
 
 }  // namespace
@@ -89,9 +90,7 @@ Result<void> build_tray_icon(Application& app, TrayIconSpec spec) {
   if (!pixbuf) return failure(pixbuf.error());
   GObjectPtr<GdkPixbuf> icon(*pixbuf);
 
-  auto state = std::make_shared<TrayIconState>();
-  state->app = app.shared_state();
-  state->spec = std::move(spec);
+  auto state = std::make_shared<TrayIconState>(WeakApplication(app), std::move(spec));
   const std::weak_ptr<TrayIconState> weak = state;
   state->menu = GObjectPtr<GtkMenu>(build_gtk_menu(state->spec.menu, [weak](const std::string& id) {
     with_icon(weak, [&id](TrayIconState& icon, Application& app) {
