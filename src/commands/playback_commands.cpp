@@ -40,7 +40,9 @@ void pause_engine(EnginePtr& engine) {
 // volume; fails with "Failed to start audio: {}".
 Result<void> play_engine(AudioState& audio, EnginePtr& engine) {
   if (engine) {
-    engine->fade_in();
+    // In a context without a beat (a meeting, music) the engine stays silent until a context
+    // with one gives it its beat again.
+    if (audio.profile.get()) engine->fade_in();
     log_info(TARGET, "[velmoria:audio] toggle_playback → resume (fade_in)");
     return {};
   }
@@ -157,13 +159,15 @@ void set_volume(float volume, AudioState& audio) {
   audio.engine.with_lock([&](EnginePtr& engine) {
     // The profile and the engine's parameters keep the level too, so a carrier change or the
     // user's resume comes back at this volume rather than an older one.
-    audio.profile.with_lock([&](std::optional<BeatProfile>& profile) {
+    const bool beat_context = audio.profile.with_lock([&](std::optional<BeatProfile>& profile) {
       if (profile) profile->volume = v;
+      return profile.has_value();
     });
     if (!engine) return;
     BeatProfile params = engine->cells().params.get();
     params.volume = v;
-    set_engine_params(*engine, params, paused);
+    // A context without a beat stays silent: the engine only keeps the level for the next one.
+    set_engine_params(*engine, params, paused || !beat_context);
   });
 }
 

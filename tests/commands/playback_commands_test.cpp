@@ -86,6 +86,20 @@ TEST_F(PlaybackCommandsTest, ToggleTwicePausesAndResumesTheEngine) {
   EXPECT_EQ(app.status()["transport_state"], "playing");
 }
 
+TEST_F(PlaybackCommandsTest, AContextWithoutABeatStaysSilentThroughVolumeAndResume) {
+  start_coding();
+  ASSERT_EQ(app("set_manual_override", {{"contextType", "meeting"}}).value(), "\"Meeting\"");
+  EXPECT_EQ(app.target_volume(), 0.0f);
+  app("set_volume", {{"volume", 0.1}});
+  EXPECT_EQ(app.target_volume(), 0.0f);
+  EXPECT_EQ(app("toggle_playback").value(), "false");
+  EXPECT_EQ(app("toggle_playback").value(), "true");
+  EXPECT_EQ(app.target_volume(), 0.0f);
+  // The next context with a beat plays at the level set meanwhile.
+  ASSERT_EQ(app("set_manual_override", {{"contextType", "coding"}}).value(), "\"Coding\"");
+  EXPECT_EQ(app.target_volume(), 0.1f);
+}
+
 TEST_F(PlaybackCommandsTest, ToggleCreatesAnEngineFromTheProfileWithTheUserLevels) {
   app.audio->profile.set(BeatProfile{6.0f, 200.0f, 0.025f, BeatType::Theta});
   app("set_volume", {{"volume", 0.1}});

@@ -140,6 +140,28 @@ describe('events answered for the whole run', () => {
   })
 
   it.each([
+    ['resumes audio that is still paused', true, false, 1],
+    ['resumes it after the overlay was closed early', true, true, 1],
+    ['leaves audio the user already resumed', false, false, 0],
+  ])('at the end of the break it %s', async (_, paused, closeEarly, toggles) => {
+    passGateAndTour()
+    await start()
+    fake.hasEngine = true
+    fake.isPlaying = true
+    fake.isPaused = paused
+    act(() => fake.emit('break-required'))
+    if (closeEarly) fireEvent.click(screen.getByRole('button', { name: 'I understand' }))
+    await advance(599000)
+    expect(fake.callsOf('toggle_playback')).toHaveLength(0)
+    await advance(1000)
+    expect(fake.callsOf('toggle_playback')).toHaveLength(toggles)
+    expect(fake.isPaused).toBe(false)
+    expect(screen.queryByText('Time for a Break')).not.toBeInTheDocument()
+    await advance(600000)
+    expect(fake.callsOf('toggle_playback')).toHaveLength(toggles)
+  })
+
+  it.each([
     ['the settings view', () => (passGateAndTour(), (window.location.hash = '#/settings'))],
     ['the safety gate', () => {}],
     ['the tour', () => (fake.ack = { accepted: true, read_and_understood: true, no_listed_conditions: true, timestamp: 1, app_version: '0.2.13' })],

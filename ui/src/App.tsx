@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react'
+import { useCallback, useEffect, useRef, useState } from 'react'
 import { invoke } from './lib/bridge'
 import type { UserPrefs } from './lib/native'
 import { useNativeEvent } from './lib/useNativeEvent'
@@ -6,6 +6,7 @@ import { Toaster } from './components/Toaster'
 import { SafetyGate } from './overlays/SafetyGate'
 import { OnboardingTour } from './overlays/OnboardingTour'
 import { BreakOverlay } from './overlays/BreakOverlay'
+import { BREAK_SECONDS, resumeAfterBreak } from './overlays/breakResume'
 import { TrayView } from './views/Dashboard'
 import { SettingsView } from './views/Settings'
 import { MappingsView } from './views/Mappings'
@@ -47,7 +48,23 @@ export default function App() {
     return () => window.removeEventListener('hashchange', checkRoute)
   }, [])
 
-  useNativeEvent<null>('break-required', () => setBreakShown(true))
+  // The break's end resumes the beat whether or not its overlay is still open.
+  const breakTimer = useRef<ReturnType<typeof setTimeout> | null>(null)
+  useNativeEvent<null>('break-required', () => {
+    setBreakShown(true)
+    if (breakTimer.current !== null) return
+    breakTimer.current = setTimeout(() => {
+      breakTimer.current = null
+      resumeAfterBreak()
+      setBreakShown(false)
+    }, BREAK_SECONDS * 1000)
+  })
+  useEffect(
+    () => () => {
+      if (breakTimer.current !== null) clearTimeout(breakTimer.current)
+    },
+    [],
+  )
   useNativeEvent<null>('discomfort-stop', () => {
     invoke('discomfort_stop').catch(() => {})
   })

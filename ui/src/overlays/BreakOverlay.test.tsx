@@ -30,20 +30,6 @@ it('counts down from 10:00 and closes itself after 600 s', async () => {
   expect(onDismiss).toHaveBeenCalledTimes(1)
 })
 
-it.each([
-  ['resumes audio that is still paused', true, 1],
-  ['leaves audio the user already resumed', false, 0],
-])('at the end of the break it %s', async (_, paused, toggles) => {
-  fake.hasEngine = true
-  fake.isPlaying = true
-  fake.isPaused = paused
-  render(<BreakOverlay onDismiss={() => {}} />)
-  await advance(600000)
-  expect(fake.callsOf('get_status')).toHaveLength(1)
-  expect(fake.callsOf('toggle_playback')).toHaveLength(toggles)
-  expect(fake.isPaused).toBe(false)
-})
-
 it('"I understand" closes the overlay without touching the audio', async () => {
   const onDismiss = vi.fn()
   const view = render(<BreakOverlay onDismiss={onDismiss} />)

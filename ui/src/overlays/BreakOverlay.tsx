@@ -1,23 +1,12 @@
 import { useEffect, useRef, useState } from 'react'
 import { Clock, Pause } from 'lucide-react'
 import { Button } from '../components/Button'
-import { invoke } from '../lib/bridge'
-import type { StatusResponse } from '../lib/native'
-
-const BREAK_SECONDS = 600
+import { BREAK_SECONDS } from './breakResume'
 
 function countdownText(seconds: number): string {
   const minutes = Math.floor(seconds / 60)
   const rest = seconds % 60
   return `${String(minutes).padStart(2, '0')}:${String(rest).padStart(2, '0')}`
-}
-
-// The native side pauses the audio when the break begins; once the full break has been
-// taken the page resumes it, unless the user has already resumed by hand.
-function resumeAfterBreak() {
-  invoke<StatusResponse>('get_status')
-    .then((status) => (status.is_paused ? invoke('toggle_playback') : null))
-    .catch((error: unknown) => console.error('[velmoria:transport] resume after break failed:', error))
 }
 
 export function BreakOverlay({ onDismiss }: { onDismiss: () => void }) {
@@ -34,7 +23,6 @@ export function BreakOverlay({ onDismiss }: { onDismiss: () => void }) {
         clearInterval(timer)
         left.current = 0
         setSecondsLeft(0)
-        resumeAfterBreak()
         dismiss.current()
         return
       }
