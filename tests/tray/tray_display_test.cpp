@@ -111,7 +111,8 @@ class TrayTest : public ::testing::Test {
 
 TEST_F(TrayTest, MenuExportedOverDbusDrivesTheWindowAndThePage) {
   Application app = build();
-  std::thread driver([&] {
+  // The checks run in a lambda of their own, so a failed assertion still ends the run below.
+  const auto drive = [&] {
     try {
       auto item = watcher_.wait_for_item();
       ASSERT_TRUE(item) << "the indicator never registered";
@@ -177,6 +178,9 @@ TEST_F(TrayTest, MenuExportedOverDbusDrivesTheWindowAndThePage) {
     } catch (const std::exception& error) {
       ADD_FAILURE() << error.what();
     }
+  };
+  std::thread driver([&] {
+    drive();
     if (::testing::Test::HasFailure()) on_main_thread([&] { app.exit(1); });
   });
   EXPECT_EQ(app.run(ignore_run_event), 0);
