@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -89,7 +90,12 @@ class TrayTest : public ::testing::Test {
     auto context = build_context(page_.table());
     EXPECT_TRUE(context) << context.error();
     ApplicationBuilder builder;
-    builder.setup([](Application& app) { return create_tray(app); })
+    builder
+        .setup([this](Application& app) {
+          auto tray = create_tray(app);
+          set_up_.set_value();
+          return tray;
+        })
         .invoke_handler(record_page_report);
     auto app = builder.build(std::move(*context));
     EXPECT_TRUE(app) << app.error();
@@ -100,6 +106,9 @@ class TrayTest : public ::testing::Test {
     return on_main_thread([&] { return app.window("main")->is_visible().value_or(false); });
   }
 
+  // Kept once setup has run: until then the window does not exist and the main context is not
+  // yet owned by the loop, so main-thread calls would run on the calling thread.
+  std::promise<void> set_up_;
   testing::Xvfb xvfb_;
   testing::DbusSession bus_;
   testing::TempDir runtime_;
@@ -189,7 +198,8 @@ TEST_F(TrayTest, MenuExportedOverDbusDrivesTheWindowAndThePage) {
 
 TEST_F(TrayTest, OnlyALeftButtonReleaseTogglesTheWindow) {
   Application app = build();
-  std::thread driver([&] {
+  std::thread driver([&, set_up = set_up_.get_future()] {
+    set_up.wait();
     auto send = [&](TrayIconEventKind kind, MouseButton button, MouseButtonState state) {
       on_main_thread([&] { on_tray_icon_event(app, TrayIconEvent{kind, button, state, 1, 1}); });
       return visible(app);
