@@ -78,12 +78,19 @@ TEST_F(PlaybackCommandsTest, ToggleWithoutEngineOrProfileOnlySetsTheFlags) {
 TEST_F(PlaybackCommandsTest, ToggleTwicePausesAndResumesTheEngine) {
   start_coding();
   EXPECT_EQ(app.status()["transport_state"], "playing");
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(app("toggle_playback").value(), "false");
   EXPECT_EQ(app.target_volume(), 0.0f);
   EXPECT_EQ(app.status()["transport_state"], "paused");
   EXPECT_EQ(app("toggle_playback").value(), "true");
   EXPECT_EQ(app.target_volume(), 0.025f);
   EXPECT_EQ(app.status()["transport_state"], "playing");
+  const std::string logged = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(logged.find("[velmoria:audio] toggle_playback → paused (fade_out)\n"),
+            std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find("[velmoria:audio] toggle_playback → resume (fade_in)\n"), std::string::npos)
+      << logged;
 }
 
 TEST_F(PlaybackCommandsTest, AContextWithoutABeatStaysSilentThroughVolumeAndResume) {
@@ -104,7 +111,14 @@ TEST_F(PlaybackCommandsTest, ToggleCreatesAnEngineFromTheProfileWithTheUserLevel
   app.audio->profile.set(BeatProfile{6.0f, 200.0f, 0.025f, BeatType::Theta});
   app("set_volume", {{"volume", 0.1}});
   app("set_carrier_frequency", {{"freq", 300}});
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(app("toggle_playback").value(), "true");
+  const std::string logged = ::testing::internal::GetCapturedStdout();
+  for (const std::string line :
+       {"[velmoria:audio] toggle_playback → creating engine from profile: Theta 6Hz vol=0.100\n",
+        "[velmoria:audio] toggle_playback → engine created ok\n"}) {
+    EXPECT_NE(logged.find(line), std::string::npos) << line << logged;
+  }
   ASSERT_NE(app.engine(), nullptr);
   const BeatProfile params = app.engine_params();
   EXPECT_EQ(params.beat_type, BeatType::Theta);
