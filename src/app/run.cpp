@@ -1,10 +1,9 @@
 #include "app/run.hpp"
 
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "app/context_thread.hpp"
+#include "app/fatal.hpp"
 #include "app/setup.hpp"
 #include "commands/invoke_handler.hpp"
 #include "config/embedded_assets.hpp"
@@ -15,12 +14,6 @@ namespace {
 
 // The exit status of a fatal error while the context is being built.
 constexpr int CONTEXT_BUILD_FAILURE_STATUS = 101;
-
-[[noreturn]] void die(const std::string& line, int status) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::exit(status);
-}
 
 }  // namespace
 
@@ -39,13 +32,13 @@ ApplicationBuilder application_builder() {
 
 Application build_application(ApplicationBuilder builder) {
   auto built = build_context_on_thread(embedded_asset_table());
-  if (!built) die("unable to create thread with 8MiB stack: " + built.error(), EXIT_FAILURE);
+  if (!built) fatal_error("unable to create thread with 8MiB stack", built.error());
   if (!*built) {
-    die("failed to build the generated context during its creation: " + built->error(),
-        CONTEXT_BUILD_FAILURE_STATUS);
+    fatal_error("failed to build the generated context during its creation", built->error(),
+                CONTEXT_BUILD_FAILURE_STATUS);
   }
   auto app = builder.build(std::move(**built));
-  if (!app) die("error while running the application: " + app.error(), EXIT_FAILURE);
+  if (!app) fatal_error("error while running the application", app.error());
   return *app;
 }
 

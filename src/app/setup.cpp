@@ -11,6 +11,7 @@
 #include "commands/command_startup.hpp"
 #include "commands/safety_state.hpp"
 #include "context/detector/context_detector.hpp"
+#include "core/debug_text.hpp"
 #include "core/diag_log.hpp"
 #include "core/log.hpp"
 #include "storage/storage_state.hpp"
@@ -29,18 +30,13 @@ std::filesystem::path resolve_data_dir(const Application& app) {
   return dir;
 }
 
-template <typename T>
-void manage_new(StateRegistry& states) {
-  if (states.try_get<T>() == nullptr) states.manage(std::make_shared<T>());
-}
-
 void manage_states(StateRegistry& states, std::unique_ptr<StorageState> storage) {
   states.manage(std::shared_ptr<StorageState>(std::move(storage)));
   states.manage(std::make_shared<AudioState>());
   states.manage(std::make_shared<ContextDetector>());
   states.manage(std::make_shared<SafetyState>());
-  manage_new<DesktopAuthState>(states);
-  manage_new<AuthServerState>(states);
+  states.manage(std::make_shared<DesktopAuthState>());
+  states.manage(std::make_shared<AuthServerState>());
 }
 
 }  // namespace
@@ -50,7 +46,7 @@ Result<void> setup(Application& app) {
 
   const std::filesystem::path data_dir = resolve_data_dir(app);
   auto storage = open_storage(data_dir);
-  if (!storage) fatal_error("Failed to initialize storage", quoted_cause(storage.error()));
+  if (!storage) fatal_error("Failed to initialize storage", debug_quoted(storage.error()));
   init_diag_log(data_dir);
 
   StateRegistry& states = app.state();

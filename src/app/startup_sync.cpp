@@ -4,30 +4,21 @@
 #include <cmath>
 
 #include "audio/audio_state.hpp"
+#include "audio/levels.hpp"
 #include "core/log.hpp"
 #include "core/number_text.hpp"
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"
 
 namespace velmoria {
-namespace {
-
-// The ranges of set_volume and set_carrier_frequency: a stored level must never pass the cap.
-constexpr float MIN_VOLUME = 0.0f;
-constexpr float MAX_VOLUME = 0.25f;
-constexpr float MIN_CARRIER = 100.0f;
-constexpr float MAX_CARRIER = 400.0f;
-
-}  // namespace
-
 float safe_stored_volume(float stored) {
   if (!std::isfinite(stored)) return UserPrefs{}.volume;
-  return std::clamp(stored, MIN_VOLUME, MAX_VOLUME);
+  return std::clamp(stored, MIN_VOLUME, MAX_ENGINE_VOLUME);
 }
 
 float safe_stored_carrier(float stored) {
   if (!std::isfinite(stored)) return UserPrefs{}.carrier_frequency;
-  return std::clamp(stored, MIN_CARRIER, MAX_CARRIER);
+  return std::clamp(stored, MIN_CARRIER_FREQUENCY, MAX_CARRIER_FREQUENCY);
 }
 
 void startup_sync(StorageState& storage, AudioState& audio) {

@@ -84,11 +84,11 @@ std::string handle_callback(Cell<LoopbackShared>& shared, std::string_view reque
   return shared.with_lock([&](LoopbackShared& record) {
     const std::optional<std::string> token = query_param(request, "token");
     const std::optional<std::string> state = query_param(request, "state");
-    log_info(
-        TARGET,
-        "[velmoria:auth] callback: token_len=" + std::to_string(token ? token->size() : 0) +
-            " state=" + (state ? "Some(" + debug_quoted(prefix_bytes(*state, 8)) + ")" : "None") +
-            " expected=" + std::string(prefix_bytes(record.expected_state, 8)));
+    log_info(TARGET,
+             "[velmoria:auth] callback: token_len=" + std::to_string(token ? token->size() : 0) +
+                 " state=" +
+                 debug_optional(state ? std::optional(prefix_bytes(*state, 8)) : std::nullopt) +
+                 " expected=" + std::string(prefix_bytes(record.expected_state, 8)));
     if (!state || !same_state(*state, record.expected_state)) {
       return write_http_response(400, R"({"error":"state_mismatch"})");
     }

@@ -1,16 +1,10 @@
 #include "auth_server/query_param.hpp"
 
+#include "core/hex_digit.hpp"
 #include "core/utf8.hpp"
 
 namespace velmoria {
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Reads two bytes as an unsigned byte in base 16: an optional leading "+", then hex digits.
 std::optional<unsigned> parse_hex_byte(std::string_view two) {

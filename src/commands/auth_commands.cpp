@@ -37,12 +37,11 @@ Result<std::optional<std::string>> poll_auth_server(AuthServerState& server) {
   return server.running.with_lock(
       [](SharedLoopback& running) -> Result<std::optional<std::string>> {
         if (!running) return failure("No auth server running");
-        std::optional<std::string> token = running->with_lock(
-            [](LoopbackShared& record) { return std::exchange(record.token, {}); });
-        std::optional<std::string> error =
-            running->with_lock([](const LoopbackShared& record) { return record.error; });
-        if (error) return failure(*error);
-        return token;
+        return running->with_lock([](LoopbackShared& record) -> Result<std::optional<std::string>> {
+          std::optional<std::string> token = std::exchange(record.token, {});
+          if (record.error) return failure(*record.error);
+          return token;
+        });
       });
 }
 

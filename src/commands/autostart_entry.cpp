@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "commands/storage_commands.hpp"
 #include "config/identity.hpp"
 #include "core/fd_io.hpp"
 #include "core/user_dirs.hpp"
@@ -123,8 +124,7 @@ Result<void> apply_autostart(bool enabled) {
 }
 
 Result<void> sync_autostart_entry(StorageState& storage) {
-  const Result<UserPrefs> prefs =
-      storage.conn.with_lock([](SqliteConnection& conn) { return load_prefs(conn); });
+  const Result<UserPrefs> prefs = get_prefs(storage);
   if (!prefs) return failure(prefs.error());
   return apply_autostart(prefs->auto_start);
 }

@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::string_view TARGET = "velmoria_lib::commands";
 
-// An optional text as a debug view shows it: None, or Some("...").
-std::string debug_optional_text(const std::optional<std::string>& text) {
-  return text ? "Some(" + debug_quoted(*text) + ")" : "None";
-}
-
 // A mapping's beat, except that Gamma plays only once the user has switched it on in this run;
 // until then the mapped context plays its own beat.
 std::optional<ContextBeat> playable_beat(const MappingRule& mapping, const SafetyState& safety) {
@@ -34,8 +29,7 @@ DetectionResult detect_context(AudioState& audio, ContextDetector& detector, Sto
                                SafetyState& safety, MappingRules& mappings) {
   const std::lock_guard<std::mutex> held(detector.lock);
   const std::optional<std::string> url = detector.browser_url.get();
-  log_info(TARGET,
-           "[velmoria:audio] detect_context called — browser_url=" + debug_optional_text(url));
+  log_info(TARGET, "[velmoria:audio] detect_context called — browser_url=" + debug_optional(url));
 
   ForegroundWindow window{"Unknown", "Unknown"};
   if (Result<ForegroundWindow> found = active_window()) {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "audio/audio_state.hpp"
+#include "audio/levels.hpp"
 #include "context/detector/context_detector.hpp"
 #include "core/log.hpp"
 #include "core/number_text.hpp"
@@ -153,7 +154,7 @@ Result<bool> toggle_playback(AudioState& audio) {
 }
 
 void set_volume(float volume, AudioState& audio) {
-  const float v = std::clamp(volume, 0.0f, 0.25f);
+  const float v = std::clamp(volume, MIN_VOLUME, MAX_ENGINE_VOLUME);
   audio.volume.set(v);
   const bool paused = audio.is_paused.get();
   audio.engine.with_lock([&](EnginePtr& engine) {
@@ -172,7 +173,7 @@ void set_volume(float volume, AudioState& audio) {
 }
 
 void set_carrier_frequency(float freq, AudioState& audio) {
-  const float c = std::clamp(freq, 100.0f, 400.0f);
+  const float c = std::clamp(freq, MIN_CARRIER_FREQUENCY, MAX_CARRIER_FREQUENCY);
   audio.carrier_frequency.set(c);
   const bool paused = audio.is_paused.get();
   audio.engine.with_lock([&](EnginePtr& engine) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/session_info.hpp"
+#include "commands/storage_commands.hpp"
 #include "commands/unix_time.hpp"
 #include "context/detector/clock.hpp"
 #include "core/log.hpp"
@@ -16,10 +17,6 @@ constexpr std::string_view TARGET = "velmoria_lib::commands";
 
 Result<void> store_pref(StorageState& storage, std::string_view key, std::string_view value) {
   return storage.conn.with_lock([&](SqliteConnection& conn) { return set_pref(conn, key, value); });
-}
-
-Result<UserPrefs> stored_prefs(StorageState& storage) {
-  return storage.conn.with_lock([](SqliteConnection& conn) { return load_prefs(conn); });
 }
 
 std::int64_t remaining_until(const std::optional<std::int64_t>& until, std::int64_t now) {
@@ -57,7 +54,7 @@ Result<SafetyStatus> get_safety_status(SafetyState& safety, StorageState& storag
     SafetyStatus status;
     status.requires_reack = !(ack_state.acknowledged && ack_state.ack &&
                               ack_state.ack->app_version == safety.app_version);
-    const Result<UserPrefs> prefs = stored_prefs(storage);
+    const Result<UserPrefs> prefs = get_prefs(storage);
     if (!prefs) return failure(prefs.error());
     const std::int64_t now = unix_seconds_now();
     status.break_remaining_seconds = remaining_until(safety.break_until.get(), now);
@@ -76,7 +73,7 @@ Result<SafetyStatus> get_safety_status(SafetyState& safety, StorageState& storag
 }
 
 Result<bool> is_safety_accepted(StorageState& storage) {
-  const Result<UserPrefs> prefs = stored_prefs(storage);
+  const Result<UserPrefs> prefs = get_prefs(storage);
   if (!prefs) return failure(prefs.error());
   return prefs->safety_warning_accepted;
 }

@@ -1,7 +1,5 @@
 #include "commands/storage_commands.hpp"
 
-#include <limits>
-
 #include "commands/autostart_entry.hpp"
 #include "commands/mapping_rules.hpp"
 #include "commands/unix_time.hpp"
@@ -33,8 +31,6 @@ constexpr std::string_view SELECT_USAGE_TOTALS =
     "                 GROUP BY context_type\n"
     "                 ORDER BY total DESC";
 
-constexpr int ENABLED_COLUMN = 6;
-
 Result<ContextMapping> read_mapping_row(const SqliteStatement& row) {
   ContextMapping mapping;
   auto id = row.column_int64(0);
@@ -47,17 +43,12 @@ Result<ContextMapping> read_mapping_row(const SqliteStatement& row) {
     if (!text) return failure(text.error());
     *texts[column - 1] = std::move(*text);
   }
-  auto frequency = row.column_double(5);
+  auto frequency = row.column_float32(5);
   if (!frequency) return failure(frequency.error());
-  mapping.beat_frequency = static_cast<float>(*frequency);
-  auto enabled = row.column_int64(ENABLED_COLUMN);
+  mapping.beat_frequency = *frequency;
+  auto enabled = row.column_bool(6);
   if (!enabled) return failure(enabled.error());
-  if (*enabled < std::numeric_limits<std::int32_t>::min() ||
-      *enabled > std::numeric_limits<std::int32_t>::max()) {
-    return failure("Integral value out of range at index " + std::to_string(ENABLED_COLUMN) + ": " +
-                   std::to_string(*enabled));
-  }
-  mapping.enabled = *enabled != 0;
+  mapping.enabled = *enabled;
   return mapping;
 }
 

@@ -53,4 +53,8 @@ std::string debug_quoted(std::string_view bytes) {
   return out + '"';
 }
 
+std::string debug_optional(const std::optional<std::string_view>& text) {
+  return text ? "Some(" + debug_quoted(*text) + ")" : "None";
+}
+
 }  // namespace velmoria

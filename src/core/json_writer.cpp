@@ -149,10 +149,4 @@ JsonWriter& JsonWriter::float32(float value) {
   return *this;
 }
 
-JsonWriter& JsonWriter::raw(std::string_view json) {
-  before_value();
-  out_ += json;
-  return *this;
-}
-
 }  // namespace velmoria

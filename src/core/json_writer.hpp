@@ -22,11 +22,8 @@ class JsonWriter {
   JsonWriter& int64(std::int64_t value);
   JsonWriter& uint64(std::uint64_t value);
   JsonWriter& float32(float value);
-  // Already formed JSON text, inserted as one value.
-  JsonWriter& raw(std::string_view json);
 
   void reserve(std::size_t bytes) { out_.reserve(bytes); }
-  const std::string& str() const { return out_; }
   std::string take() { return std::move(out_); }
 
  private:

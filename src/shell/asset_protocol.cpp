@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "core/hex_digit.hpp"
 #include "core/log.hpp"
 #include "core/utf8.hpp"
 #include "shell/csp.hpp"
@@ -16,20 +17,13 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "shell::assets";
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string percent_decode(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
+      const int high = hex_digit(text[i + 1]);
+      const int low = hex_digit(text[i + 2]);
       if (high >= 0 && low >= 0) {
         bytes.push_back(static_cast<char>(high * 16 + low));
         i += 2;

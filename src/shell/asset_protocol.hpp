@@ -15,6 +15,12 @@ namespace velmoria {
 inline constexpr std::string_view ASSET_SCHEME = "app";
 inline constexpr std::string_view ASSET_ORIGIN = "app://localhost";
 
+// True for an address of one of our pages: ASSET_ORIGIN followed by a path.
+inline bool is_asset_url(std::string_view uri) {
+  return uri.size() > ASSET_ORIGIN.size() && uri.starts_with(ASSET_ORIGIN) &&
+         uri[ASSET_ORIGIN.size()] == '/';
+}
+
 struct AssetResponse {
   std::string key;  // the asset that answered, after the fallbacks
   std::string content_type;

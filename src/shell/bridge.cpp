@@ -66,10 +66,7 @@ void on_main_thread(std::function<void()> work) {
 
 bool is_own_page(WebKitWebView* web_view) {
   const char* uri = webkit_web_view_get_uri(web_view);
-  if (uri == nullptr) return false;
-  const std::string_view page(uri);
-  const std::string prefix = std::string(ASSET_ORIGIN) + "/";
-  return page.substr(0, prefix.size()) == prefix;
+  return uri != nullptr && is_asset_url(uri);
 }
 
 struct ParsedCall {

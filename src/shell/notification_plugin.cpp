@@ -18,15 +18,14 @@ constexpr const char* BUS_NAME = "org.freedesktop.Notifications";
 constexpr const char* OBJECT_PATH = "/org/freedesktop/Notifications";
 constexpr const char* INTERFACE = "org.freedesktop.Notifications";
 
-// What the plug-in keeps between calls: the shown notifications still open, the channels and
-// action types the page declared, and its listener registrations.
+// What the plug-in keeps between calls: the shown notifications still open, the channels the
+// page declared, and the number of its next listener registration. Action types and listeners
+// are accepted but nothing here ever acts on them.
 struct NotificationCenter {
   GObjectPtr<GDBusConnection> bus;
   guint closed_subscription = 0;
   std::map<std::uint32_t, Json> active;
   std::vector<Json> channels;
-  Json action_types = Json::array();
-  std::map<std::int64_t, std::string> listeners;
   std::int64_t next_listener = 1;
 
   ~NotificationCenter() {
@@ -228,7 +227,6 @@ bool invoke_notification(const std::shared_ptr<NotificationCenter>& center,
     if (!types) {
       reject_text(message, types.error());
     } else {
-      center->action_types = *types;
       resolve_json(message, nullptr);
     }
   } else if (command == "register_listener") {
@@ -236,9 +234,7 @@ bool invoke_notification(const std::shared_ptr<NotificationCenter>& center,
     if (!event) {
       reject_text(message, event.error());
     } else {
-      const std::int64_t id = center->next_listener++;
-      center->listeners[id] = *event;
-      resolve_json(message, id);
+      resolve_json(message, center->next_listener++);
     }
   } else {
     return false;

@@ -4,6 +4,7 @@
 #include "core/log.hpp"
 #include "shell/application_state.hpp"
 #include "shell/asset_protocol.hpp"
+#include "shell/icon_pixbuf.hpp"
 #include "shell/opener.hpp"
 
 namespace velmoria {
@@ -86,10 +87,6 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* configure, gpointer data) {
   return FALSE;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // The web view stays on the application's origin; outside links go to the desktop's opener.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
@@ -98,15 +95,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string_view uri = raw == nullptr ? "" : raw;
-  const std::string own = std::string(ASSET_ORIGIN) + "/";
-  const bool own_page = starts_with(uri, own) || starts_with(uri, "blob:" + own) ||
+  const bool own_page = is_asset_url(uri) ||
+                        (uri.starts_with("blob:") && is_asset_url(uri.substr(5))) ||
                         uri == "about:blank" || uri == "about:srcdoc";
   if (own_page && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   webkit_policy_decision_ignore(decision);
   const bool link =
       type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  if (link && (starts_with(uri, "http://") || starts_with(uri, "https://"))) {
+  if (link && (uri.starts_with("http://") || uri.starts_with("https://"))) {
     if (auto opened = open_external(uri); !opened) log_warn(LOG_TARGET, opened.error());
   } else if (!own_page) {
     log_warn(LOG_TARGET, "blocked a navigation away from the application's pages");
@@ -115,14 +112,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 }
 
 void set_icon(GtkWindow* window, const WindowIcon& icon) {
-  const auto expected = static_cast<std::size_t>(icon.width) * icon.height * 4;
-  if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() != expected) return;
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                icon.height, icon.width * 4);
-  gtk_window_set_icon(window, pixbuf);
-  g_object_unref(pixbuf);
-  g_bytes_unref(bytes);
+  if (auto pixbuf = icon_pixbuf(icon)) gtk_window_set_icon(window, pixbuf->get());
 }
 
 }  // namespace

@@ -149,10 +149,6 @@ Result<bool> SqliteStatement::column_bool(int index) const {
   return *value != 0;
 }
 
-bool SqliteStatement::column_is_null(int index) const {
-  return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
-}
-
 Result<void> execute(SqliteConnection& conn, std::string_view sql,
                      std::initializer_list<SqlValue> values) {
   auto statement = SqliteStatement::prepare(conn, sql);

@@ -50,7 +50,6 @@ class SqliteStatement {
   Result<float> column_float32(int index) const;
   // Integers within the signed 32-bit range, nonzero being true.
   Result<bool> column_bool(int index) const;
-  bool column_is_null(int index) const;
 
   sqlite3_stmt* get() const { return stmt_; }
 

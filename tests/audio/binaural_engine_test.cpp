@@ -143,23 +143,11 @@ TEST(BinauralEngineTest, TargetVolumeFollowsTheSetters) {
   BinauralEngine& engine = **created;
   const auto target = [&] { return engine.cells().target_volume.get(); };
 
-  const struct {
-    float volume;
-    float target;
-  } clamps[] = {{0.3f, 0.25f}, {-1.0f, 0.0f}, {0.1f, 0.1f}, {NAN, 0.0f}};
-  for (const auto& c : clamps) {
-    set_engine_volume(engine, c.volume, false);
-    EXPECT_EQ(target(), c.target) << c.volume;
-  }
-
-  set_engine_volume(engine, 0.1f, false);
   engine.fade_out();
   EXPECT_EQ(target(), 0.0f);
   engine.fade_in();
   EXPECT_EQ(target(), 0.2f) << "fade_in returns to the parameters' volume";
 
-  set_engine_volume(engine, 0.1f, true);
-  EXPECT_EQ(target(), 0.0f);
   set_engine_params(engine, BeatProfile{6.0f, 220.0f, 0.15f, BeatType::Theta}, true);
   EXPECT_EQ(target(), 0.0f);
   EXPECT_EQ(engine.cells().params.get().carrier_frequency, 220.0f);

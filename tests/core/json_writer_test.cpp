@@ -17,11 +17,9 @@ TEST(JsonWriter, NestingKeepsOrderAndPlacesSeparators) {
   writer.begin_object().end_object().begin_array().end_array().end_array();
   writer.key("f").float32(200.0f);
   writer.key("b").boolean(false);
-  writer.key("r").raw("{\"x\":1}");
   writer.end_object();
-  EXPECT_EQ(writer.str(),
-            "{\"z\":-5,\"a\":[18446744073709551615,null,{},[]],\"f\":200.0,\"b\":false,"
-            "\"r\":{\"x\":1}}");
+  EXPECT_EQ(writer.take(),
+            "{\"z\":-5,\"a\":[18446744073709551615,null,{},[]],\"f\":200.0,\"b\":false}");
 }
 
 TEST(JsonWriter, StringsAreEscapedAndAlwaysValid) {

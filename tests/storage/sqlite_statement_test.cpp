@@ -34,7 +34,6 @@ TEST_F(Statements, ColumnReadersCheckTheStorageClass) {
     EXPECT_EQ(statement->column_double(1).value(), 7.0);
     EXPECT_EQ(statement->column_double(2).value(), 2.5);
     EXPECT_TRUE(statement->column_bool(1).value());
-    EXPECT_TRUE(statement->column_is_null(3));
     EXPECT_EQ(statement->column_text(1).error(),
               "Invalid column type Integer at index: 1, name: i");
     EXPECT_EQ(statement->column_int64(2).error(), "Invalid column type Real at index: 2, name: r");

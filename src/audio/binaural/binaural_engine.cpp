@@ -52,11 +52,6 @@ void BinauralEngine::fade_in() {
       [&](const BeatProfile& params) { cells_->target_volume.set(params.volume); });
 }
 
-void set_engine_volume(BinauralEngine& engine, float volume, bool keep_silent) {
-  const float clamped = std::min(MAX_ENGINE_VOLUME, std::max(0.0f, volume));
-  engine.cells_->target_volume.set(keep_silent ? 0.0f : clamped);
-}
-
 void set_engine_params(BinauralEngine& engine, const BeatProfile& profile, bool keep_silent) {
   EngineCells& cells = *engine.cells_;
   cells.params.with_lock([&](BeatProfile& params) {

@@ -38,14 +38,9 @@ class BinauralEngine {
   std::shared_ptr<EngineCells> cells_;
   std::unique_ptr<OutputStream> stream_;
 
-  friend void set_engine_volume(BinauralEngine& engine, float volume, bool keep_silent);
   friend void set_engine_params(BinauralEngine& engine, const BeatProfile& profile,
                                 bool keep_silent);
 };
-
-// Target := volume clamped to [0, MAX_ENGINE_VOLUME]; the parameters keep their own volume.
-// With keep_silent (the user paused) the target stays 0.0.
-void set_engine_volume(BinauralEngine& engine, float volume, bool keep_silent);
 
 // New beat and carrier from the next buffer on, phases continuing; target := the profile's
 // volume, or 0.0 with keep_silent so a paused engine stays paused until fade_in.

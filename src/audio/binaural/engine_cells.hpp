@@ -8,7 +8,6 @@
 
 namespace velmoria {
 
-inline constexpr float MAX_ENGINE_VOLUME = 0.25f;
 inline constexpr float RAMP_THRESHOLD = 0.0001f;
 inline constexpr float MONO_MIX = 0.5f;
 

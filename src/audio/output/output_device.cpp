@@ -7,6 +7,7 @@
 
 #include "audio/output/output_error.hpp"
 #include "audio/output/pcm_handle.hpp"
+#include "core/debug_text.hpp"
 
 namespace velmoria {
 namespace {
@@ -119,13 +120,7 @@ std::string_view sample_format_name(SampleFormat format) {
 
 std::string name_debug_form(const Result<std::string>& name) {
   if (!name) return "Err(" + name.error() + ")";
-  std::string out = "Ok(\"";
-  for (char c : *name) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += "\")";
-  return out;
+  return "Ok(" + debug_quoted(*name) + ")";
 }
 
 }  // namespace velmoria

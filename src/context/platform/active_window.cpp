@@ -13,6 +13,7 @@
 
 #include "context/platform/xcb_error_text.hpp"
 #include "context/unicode_lower.hpp"
+#include "core/unique_fd.hpp"
 #include "core/utf8.hpp"
 
 namespace velmoria {
@@ -29,16 +30,6 @@ struct FreeDeleter {
 template <typename T>
 using Owned = std::unique_ptr<T, FreeDeleter>;
 using PropertyReply = Owned<xcb_get_property_reply_t>;
-
-struct FileDescriptor {
-  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) close(fd);
-  }
-  const int fd;
-};
 
 enum AtomIndex { NET_ACTIVE_WINDOW, NET_WM_NAME, WM_NAME, NET_WM_PID, UTF8_STRING, ATOM_COUNT };
 constexpr std::array<std::string_view, ATOM_COUNT> ATOM_NAMES = {
@@ -99,12 +90,12 @@ std::optional<std::uint32_t> wm_pid(const std::optional<PropertyReply>& reply) {
 std::optional<std::string> read_proc_comm(std::optional<std::uint32_t> pid) {
   if (!pid) return std::nullopt;
   const std::string path = "/proc/" + std::to_string(*pid) + "/comm";
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.fd < 0) return std::nullopt;
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::nullopt;
   std::string content;
   char buffer[256];
   ssize_t count;
-  while ((count = read(file.fd, buffer, sizeof buffer)) > 0) {
+  while ((count = read(file.get(), buffer, sizeof buffer)) > 0) {
     content.append(buffer, static_cast<std::size_t>(count));
   }
   if (count < 0 || !is_valid_utf8(content)) return std::nullopt;
@@ -214,7 +205,9 @@ Result<ForegroundWindow> active_window() {
       send_property_request(connection, *window, atoms[NET_WM_PID], XCB_ATOM_CARDINAL, 1)));
   const std::string app_name = or_unknown(trim_comm(read_proc_comm(pid)));
 
-  if (is_own_window(app_name, title, own_exe_stem(running_executable()).value_or(""))) {
+  // The executable does not change while it runs; read once, it also survives being replaced.
+  static const std::string own_stem = own_exe_stem(running_executable()).value_or("");
+  if (is_own_window(app_name, title, own_stem)) {
     return failure("Own window is foreground");
   }
   return ForegroundWindow{app_name, title};

@@ -9,6 +9,7 @@
 #include "shell/application.hpp"
 #include "shell/application_state.hpp"
 #include "shell/gobject_ptr.hpp"
+#include "shell/icon_pixbuf.hpp"
 #include "shell/tray/app_indicator_backend.hpp"
 #include "shell/tray/gtk_menu.hpp"
 #include "shell/tray/status_icon_backend.hpp"
@@ -20,19 +21,6 @@ namespace {
 unsigned next_icon_number() {
   static unsigned next = 0;
   return next++;
-}
-
-Result<GdkPixbuf*> icon_pixbuf(const WindowIcon& icon) {
-  if (icon.width <= 0 || icon.height <= 0 ||
-      icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) {
-    return failure("invalid tray icon: " + std::to_string(icon.rgba.size()) + " bytes for " +
-                   std::to_string(icon.width) + " x " + std::to_string(icon.height) + " pixels");
-  }
-  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                icon.height, icon.width * 4);
-  g_bytes_unref(bytes);
-  return pixbuf;
 }
 
 // Indicator hosts load icons by name from a directory, so the pixels go to a PNG file in the
@@ -88,7 +76,7 @@ void with_icon(const std::weak_ptr<TrayIconState>& weak, Handler handler) {
 Result<void> build_tray_icon(Application& app, TrayIconSpec spec) {
   auto pixbuf = icon_pixbuf(spec.icon);
   if (!pixbuf) return failure(pixbuf.error());
-  GObjectPtr<GdkPixbuf> icon(*pixbuf);
+  const GObjectPtr<GdkPixbuf> icon = std::move(*pixbuf);
 
   auto state = std::make_shared<TrayIconState>(WeakApplication(app), std::move(spec));
   const std::weak_ptr<TrayIconState> weak = state;
