@@ -2,9 +2,7 @@
 # scheme) and the icons in the hicolor theme.
 include(GNUInstallDirs)
 set(VELMORIA_APP_ID com.orrinvale.velmoria)
-if(TARGET velmoria)
-  install(TARGETS velmoria RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS velmoria RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/${VELMORIA_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 set(hicolor ${CMAKE_INSTALL_DATADIR}/icons/hicolor)

@@ -46,10 +46,6 @@ TOP_MENU = ["Velmoria — Waiting...", "▶ Play/Pause", "Override Context",
 OVERRIDE_MENU = ["🧠 Focus (Beta 15 Hz)", "🌊 Relax (Alpha 10 Hz)", "🎨 Creative (Theta 6 Hz)",
                  "🌙 Sleep (Delta 2 Hz)", "🔇 Meeting-safe (Pause)", "⏹ Turn Off"]
 
-# Steps that fail because of a reported fault of the program: name -> what is wrong.
-KNOWN_FAILURES = {}
-
-
 class Failure(AssertionError):
     pass
 
@@ -69,12 +65,9 @@ def wait_until(predicate, timeout, interval=0.2):
 
 
 class Steps:
-    def __init__(self, shots):
-        self.shots = shots
+    def __init__(self):
         self.passed = 0
         self.failed = 0
-        self.known = 0
-        self.failures = []
         self.on_failure = None
 
     def run(self, name, action):
@@ -86,14 +79,8 @@ class Steps:
             detail = str(error) or error.__class__.__name__
             if not isinstance(error, Failure):
                 detail += "\n" + traceback.format_exc(limit=4)
-            if name in KNOWN_FAILURES:
-                self.known += 1
-                print("KNOWN FAIL %s (%.1fs): %s [%s]" % (name, elapsed, detail,
-                                                           KNOWN_FAILURES[name]), flush=True)
-            else:
-                self.failed += 1
-                self.failures.append(name)
-                print("FAIL %s (%.1fs): %s" % (name, elapsed, detail), flush=True)
+            self.failed += 1
+            print("FAIL %s (%.1fs): %s" % (name, elapsed, detail), flush=True)
             if self.on_failure:
                 self.on_failure(name)
             return False
@@ -117,7 +104,6 @@ class Desktop:
             self.session.stop()
             raise
         self.shot_count = 0
-        self.apps = {}
         self.windows = {}
         self.program = None
         self.page = None
@@ -210,10 +196,6 @@ def expect_tones(desktop, left_hz, right_hz, level, tolerance=0.3):
 def level_now(desktop, seconds=0.3):
     left, right = beat(desktop, seconds)
     return max(peak(left), peak(right))
-
-
-def header_button(page):
-    return page.wait_find("header button", None)
 
 
 def play_button_text(page):
@@ -741,7 +723,7 @@ def main():
         print("FAIL the desktop session could not be set up: %s" % error)
         print("0 passed, 1 failed")
         return 1
-    steps = Steps(desktop.shots)
+    steps = Steps()
     steps.on_failure = lambda name: desktop.shot("FAILED-" + re.sub(r"\W+", "-", name)[:40])
     saved = {}
     try:
@@ -758,8 +740,6 @@ def main():
         desktop.stop(arguments.keep)
         if arguments.keep:
             print("kept", desktop.session.root)
-    if steps.known:
-        print("(%d known failures, listed above)" % steps.known)
     print("%d passed, %d failed" % (steps.passed, steps.failed))
     return 0 if steps.failed == 0 else 1
 

@@ -1,14 +1,15 @@
-// Walks the built page in a real browser against a fake native side and leaves a
-// screenshot of every view and overlay in ../artifacts/screenshots/.
+// Builds the page into a temporary folder, so ui/dist stays as the native build embedded it,
+// walks it in a real browser against a fake native side and leaves a screenshot of every
+// view and overlay in ../artifacts/screenshots/.
 import { createServer } from 'node:http'
-import { mkdir, readFile } from 'node:fs/promises'
+import { mkdir, mkdtemp, readFile, rm } from 'node:fs/promises'
+import { tmpdir } from 'node:os'
 import { extname, join, normalize, resolve, sep } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { build } from 'vite'
 import { chromium } from 'playwright-core'
 
 const UI_DIR = resolve(fileURLToPath(new URL('..', import.meta.url)))
-const DIST_DIR = join(UI_DIR, 'dist')
 const SHOTS_DIR = resolve(UI_DIR, '..', 'artifacts', 'screenshots')
 const WINDOW = { width: 420, height: 640 }
 
@@ -36,11 +37,11 @@ async function buildFakeShell() {
   return outputs[0].output[0].code
 }
 
-function serveDist() {
+function servePage(pageDir) {
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url ?? '/', 'http://localhost').pathname)
-    const file = normalize(join(DIST_DIR, path === '/' ? 'index.html' : path))
-    if (!file.startsWith(DIST_DIR + sep)) {
+    const file = normalize(join(pageDir, path === '/' ? 'index.html' : path))
+    if (!file.startsWith(pageDir + sep)) {
       response.writeHead(403).end()
       return
     }
@@ -71,7 +72,7 @@ async function walk(page, baseUrl) {
   await page.goto(baseUrl)
 
   // Safety gate: read to the end, confirm both statements.
-  await page.getByText(/^Safety (First|Update)$/).waitFor()
+  await text('Safety Update').waitFor()
   await shot('01-safety-gate')
   await page.evaluate(() => {
     for (const element of document.querySelectorAll('*')) {
@@ -124,7 +125,7 @@ async function walk(page, baseUrl) {
   await dismissToasts()
 
   // Settings.
-  await page.getByRole('link', { name: 'Settings' }).or(page.getByRole('button', { name: 'Settings' })).first().click()
+  await page.getByRole('link', { name: 'Settings' }).click()
   await text('Default Volume').waitFor()
   const carrier = page.getByRole('slider', { name: 'Carrier Frequency' })
   await carrier.focus()
@@ -139,12 +140,12 @@ async function walk(page, baseUrl) {
   await text('Gamma band enabled — use with caution').waitFor()
   await shot('11-settings-gamma-enabled')
   await dismissToasts()
-  await page.evaluate(() => document.querySelector('main, [class*="overflow-y-auto"]')?.scrollTo(0, 1e6))
+  await page.evaluate(() => document.querySelector('[class*="overflow-y-auto"]')?.scrollTo(0, 1e6))
   await shot('12-settings-bottom')
   await page.getByRole('button', { name: 'Back' }).click()
 
   // Mappings.
-  await page.getByRole('link', { name: 'Mappings' }).or(page.getByRole('button', { name: 'Mappings' })).first().click()
+  await page.getByRole('link', { name: 'Mappings' }).click()
   await text('No custom mappings yet. Add one to override default behavior.').waitFor()
   await shot('13-mappings-empty')
   await page.getByRole('button', { name: 'Add' }).click()
@@ -167,7 +168,7 @@ async function walk(page, baseUrl) {
   await page.getByRole('button', { name: 'Back' }).click()
 
   // Account: signed out, manual entry, browser sign-in, signed in, sign-out.
-  await page.getByRole('link', { name: 'Account' }).or(page.getByRole('button', { name: 'Account' })).first().click()
+  await page.getByRole('link', { name: 'Account' }).click()
   await page.getByRole('button', { name: /Sign in with Browser/ }).waitFor()
   await shot('16-account-signed-out')
   await text('🔧 Enter token manually (if auto-redirect fails)').click()
@@ -200,22 +201,27 @@ async function walk(page, baseUrl) {
 
 async function main() {
   await mkdir(SHOTS_DIR, { recursive: true })
-  await build({ root: UI_DIR, logLevel: 'error' })
-  const fakeShell = await buildFakeShell()
-  const server = await serveDist()
-  const baseUrl = `http://127.0.0.1:${server.address().port}/`
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
+  const pageDir = await mkdtemp(join(tmpdir(), 'velmoria-walk-'))
   const pageErrors = []
   try {
-    const context = await browser.newContext({ viewport: WINDOW })
-    await context.addInitScript({ content: fakeShell })
-    const page = await context.newPage()
-    page.setDefaultTimeout(10000)
-    page.on('pageerror', (error) => pageErrors.push(error))
-    await walk(page, baseUrl)
+    await build({ root: UI_DIR, logLevel: 'error', build: { outDir: pageDir, emptyOutDir: true } })
+    const fakeShell = await buildFakeShell()
+    const server = await servePage(pageDir)
+    const baseUrl = `http://127.0.0.1:${server.address().port}/`
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' })
+    try {
+      const context = await browser.newContext({ viewport: WINDOW })
+      await context.addInitScript({ content: fakeShell })
+      const page = await context.newPage()
+      page.setDefaultTimeout(10000)
+      page.on('pageerror', (error) => pageErrors.push(error))
+      await walk(page, baseUrl)
+    } finally {
+      await browser.close()
+      server.close()
+    }
   } finally {
-    await browser.close()
-    server.close()
+    await rm(pageDir, { recursive: true, force: true })
   }
   if (pageErrors.length > 0) throw new Error(`script errors on the page:\n${pageErrors.join('\n')}`)
   console.log('walk-through passed')

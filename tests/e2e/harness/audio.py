@@ -71,9 +71,6 @@ class AudioCapture:
         with self._lock:
             return len(self._data)
 
-    def seconds_between(self, start, end):
-        return (end - start) / self._bytes_per_second()
-
     def wait_for(self, position, timeout):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:

@@ -157,9 +157,4 @@ class Page:
     def on_top(self, selector, text, exact=False):
         """Whether the element is what a click at its centre would reach (no overlay above)."""
         box = self.find(selector, text, exact)
-        if not box:
-            return False
-        return self.evaluate(
-            "(() => { const hit = document.elementFromPoint(%f, %f);"
-            " return !!hit && (hit.innerText || '').includes(%s); })()"
-            % (box["x"] + box["width"] / 2, box["y"] + box["height"] / 2, json.dumps(text)))
+        return bool(box and box["onTop"])

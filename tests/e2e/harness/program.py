@@ -73,9 +73,6 @@ class Program:
         path = self.data_dir / "velmoria-diag.log"
         return path.read_text(errors="replace") if path.exists() else ""
 
-    def stderr_text(self):
-        return self.stderr_path.read_text(errors="replace")
-
     # -- its database -------------------------------------------------------------------
 
     def query(self, sql, parameters=()):

@@ -137,9 +137,9 @@ class Session:
 
     # -- helpers ------------------------------------------------------------------------
 
-    def run_tool(self, argv, input_text=None):
-        return subprocess.run(argv, env=self.base_env(), input=input_text, text=True,
-                              capture_output=True, timeout=20)
+    def run_tool(self, argv):
+        return subprocess.run(argv, env=self.base_env(), text=True, capture_output=True,
+                              timeout=20)
 
     def secret(self, name):
         """The keyring's secret stored under the attribute name=`name`, or None."""

@@ -23,10 +23,8 @@ class TrayMenu:
     def __init__(self, bus, owner, item_path):
         self.bus = bus
         self.owner = owner
-        self.item_path = item_path
         properties = _call(bus, owner, item_path, "org.freedesktop.DBus.Properties", "GetAll",
                            GLib.Variant("(s)", (ITEM_INTERFACE,)), "(a{sv})")[0]
-        self.properties = properties
         self.menu_path = properties["Menu"]
 
     def layout(self):

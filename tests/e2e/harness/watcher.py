@@ -32,7 +32,6 @@ INTERFACE_XML = """
 class Watcher:
     def __init__(self):
         self.items = []
-        self.connection = None
 
     def on_call(self, connection, sender, path, interface, method, parameters, invocation):
         if method == "RegisterStatusNotifierItem":
@@ -65,7 +64,6 @@ class Watcher:
                                    GLib.Variant("(s)", (item,)))
 
     def on_bus(self, connection, _name):
-        self.connection = connection
         info = Gio.DBusNodeInfo.new_for_xml(INTERFACE_XML).interfaces[0]
         connection.register_object(PATH, info, self.on_call, self.on_get, None)
         connection.signal_subscribe("org.freedesktop.DBus", "org.freedesktop.DBus",

@@ -67,7 +67,6 @@ _xlib.XCreateSimpleWindow.restype = Window
 _xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int,
                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_uint,
                                       ctypes.c_ulong, ctypes.c_ulong]
-_xlib.XDestroyWindow.argtypes = [ctypes.c_void_p, Window]
 _xlib.XChangeProperty.argtypes = [ctypes.c_void_p, Window, Atom, Atom, ctypes.c_int,
                                   ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
 _xlib.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long,
@@ -116,10 +115,6 @@ class X11:
         window = _xlib.XCreateSimpleWindow(self._display, self.root, 0, 0, 64, 48, 0, 0, 0)
         self.sync()
         return window
-
-    def destroy_window(self, window):
-        _xlib.XDestroyWindow(self._display, window)
-        self.sync()
 
     def _set_property(self, window, name, type_atom, fmt, data, count):
         _xlib.XChangeProperty(self._display, window, self.atom(name), type_atom, fmt,

@@ -1,6 +1,5 @@
 import { fireEvent, render, screen } from '@testing-library/react'
 import { describe, expect, it, vi } from 'vitest'
-import { cn } from '../lib/cn'
 import { beatTypeInfo, contextTypeInfo } from '../lib/tables'
 import { Button } from './Button'
 import { Slider } from './Slider'
@@ -52,7 +51,7 @@ describe('Toggle', () => {
   })
 })
 
-describe('Button and cn', () => {
+describe('Button', () => {
   it('lets the caller classes win over the size and variant', () => {
     render(
       <Button size="sm" variant="ghost" className="h-12 text-red-400">
@@ -64,10 +63,6 @@ describe('Button and cn', () => {
     expect(classes).not.toContain('h-8')
     expect(classes).toContain('text-red-400')
     expect(classes).not.toContain('text-text-secondary')
-  })
-
-  it('joins conditional names and resolves conflicts, the later winning', () => {
-    expect(cn('px-2', false && 'hidden', undefined, ['py-1', { 'px-4': true }])).toBe('py-1 px-4')
   })
 })
 

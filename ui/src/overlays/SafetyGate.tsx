@@ -67,6 +67,7 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
   const [noListedConditions, setNoListedConditions] = useState(false)
   const [error, setError] = useState('')
   const text = useRef<HTMLDivElement>(null)
+  // onComplete runs once, whether the stored acknowledgement or a click passes the gate.
   const completed = useRef(false)
 
   useEffect(() => {
@@ -107,7 +108,6 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
     setError('')
     invoke('acknowledge_safety', { readAndUnderstood, noListedConditions })
       .then(() => {
-        setStatus((current) => (current ? { ...current, acknowledged: true } : current))
         if (!completed.current) {
           completed.current = true
           onComplete()

@@ -125,15 +125,11 @@ export class FakeNative {
     this.overrides.set(cmd, handler)
   }
 
-  /** Make one command reject with this error value until `restore` is called. */
+  /** Make one command reject with this error value. */
   fail(cmd: string, error: unknown): void {
     this.respond(cmd, () => {
       throw error
     })
-  }
-
-  restore(cmd: string): void {
-    this.overrides.delete(cmd)
   }
 
   callsOf(cmd: string): Record<string, unknown>[] {
@@ -356,8 +352,6 @@ export class FakeNative {
         this.mappings = this.mappings.filter((m) => m.id !== id)
         return null
       },
-      log_usage: () => null,
-      get_usage_stats: () => [],
       tick_session: () => {
         if (this.isPlaying && !this.isPaused) {
           this.continuousPlaySeconds += 30
@@ -368,9 +362,7 @@ export class FakeNative {
         }
         return this.sessionInfo()
       },
-      get_session_info: () => this.sessionInfo(),
       get_safety_status: () => this.safetyStatus(),
-      is_safety_accepted: () => this.prefs.safety_warning_accepted,
       acknowledge_safety: (args) => {
         const read = flag(args, 'readAndUnderstood')
         const conditions = flag(args, 'noListedConditions')
@@ -384,10 +376,6 @@ export class FakeNative {
         }
         this.prefs.safety_warning_accepted = accepted
         return this.ack
-      },
-      accept_safety_warning: () => {
-        this.prefs.safety_warning_accepted = true
-        return null
       },
       confirm_gamma_warning: () => {
         this.gammaConfirmed = true

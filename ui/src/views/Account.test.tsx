@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } fr
 import { installFakeNative } from '../test/fakeNative'
 import { installSecretStore, makeToken, validClaims } from '../lib/auth_fixtures'
 import { currentToasts } from '../lib/toast'
+import { advance } from '../test/timers'
 import { AccountView } from './Account'
 
 const POLL_LIMIT_TEXT =
@@ -33,17 +34,13 @@ function setup(stored: string | null = null) {
   return { fake, store, view }
 }
 
-async function flush() {
-  await act(() => vi.advanceTimersByTimeAsync(0))
-}
-
 function signInButton() {
   return screen.getByRole('button', { name: /Sign in with Browser|Waiting for browser…/ })
 }
 
 async function startBrowserSignIn() {
   fireEvent.click(signInButton())
-  await flush()
+  await advance()
 }
 
 function paste(text: string) {
@@ -62,7 +59,7 @@ describe('AccountView browser sign-in', () => {
 
   it('opens the sign-in page, accepts the polled token and keeps it, logging none of its secrets', async () => {
     const { fake, store } = setup()
-    await flush()
+    await advance()
     await startBrowserSignIn()
 
     expect(signInButton()).toBeDisabled()
@@ -78,11 +75,11 @@ describe('AccountView browser sign-in', () => {
     expect(state).toMatch(/^[0-9a-f]{32}$/)
     expect(fake.openedUrls).toEqual([`https://velmoria.app/auth/desktop?state=${state}&port=48123`])
 
-    await act(() => vi.advanceTimersByTimeAsync(3000))
+    await advance(3000)
     expect(fake.callsOf('poll_auth_server')).toHaveLength(3)
     const token = makeToken(validClaims())
     fake.authServer!.token = token
-    await act(() => vi.advanceTimersByTimeAsync(1000))
+    await advance(1000)
 
     expect(screen.getByText('Ada Lovelace')).toBeInTheDocument()
     expect(screen.getByText('ada@example.com')).toBeInTheDocument()
@@ -93,7 +90,7 @@ describe('AccountView browser sign-in', () => {
     expect(hasToast('Signed in successfully')).toBe(true)
     expect(fake.callsOf('stop_auth_server')).toHaveLength(2)
 
-    await act(() => vi.advanceTimersByTimeAsync(5000))
+    await advance(5000)
     expect(fake.callsOf('poll_auth_server')).toHaveLength(4)
     const logged = consoleText()
     expect(logged).toContain('[velmoria:auth] [stage.5] token received from loopback after 4000ms')
@@ -108,12 +105,12 @@ describe('AccountView browser sign-in', () => {
     ['a token is stored, without the long-wait text', makeToken(validClaims()), null],
   ])('stops at the sixtieth empty poll when %s', async (_case, storedLater, shown) => {
     const { fake, store } = setup()
-    await flush()
+    await advance()
     await startBrowserSignIn()
     store.value = storedLater
-    await act(() => vi.advanceTimersByTimeAsync(59000))
+    await advance(59000)
     expect(signInButton()).toBeDisabled()
-    await act(() => vi.advanceTimersByTimeAsync(1000))
+    await advance(1000)
 
     expect(signInButton()).toBeEnabled()
     expect(fake.callsOf('poll_auth_server')).toHaveLength(60)
@@ -122,21 +119,21 @@ describe('AccountView browser sign-in', () => {
     else expect(screen.getByRole('alert')).toHaveTextContent(shown)
     expect(consoleText()).toContain('[velmoria:auth] [stage.5] loopback poll timeout after 60000ms')
 
-    await act(() => vi.advanceTimersByTimeAsync(5000))
+    await advance(5000)
     expect(fake.callsOf('poll_auth_server')).toHaveLength(60)
   })
 
   it('ends the attempt with the failure text of a poll', async () => {
     const { fake } = setup()
-    await flush()
+    await advance()
     await startBrowserSignIn()
     fake.fail('poll_auth_server', 'Sign-in timed out. Please try again.')
-    await act(() => vi.advanceTimersByTimeAsync(1000))
+    await advance(1000)
 
     expect(screen.getByRole('alert')).toHaveTextContent('Sign-in timed out. Please try again.')
     expect(signInButton()).toBeEnabled()
     expect(consoleText()).toContain('[velmoria:auth] [stage.5] poll error at 1000ms: Sign-in timed out. Please try again.')
-    await act(() => vi.advanceTimersByTimeAsync(3000))
+    await advance(3000)
     expect(fake.callsOf('poll_auth_server')).toHaveLength(1)
   })
 
@@ -146,22 +143,22 @@ describe('AccountView browser sign-in', () => {
   ])('shows a failure of %s and polls nothing', async (command, text) => {
     const { fake } = setup()
     fake.fail(command, text)
-    await flush()
+    await advance()
     await startBrowserSignIn()
 
     expect(screen.getByRole('alert')).toHaveTextContent(`Failed to start sign-in: ${text}`)
     expect(signInButton()).toBeEnabled()
-    await act(() => vi.advanceTimersByTimeAsync(3000))
+    await advance(3000)
     expect(fake.callsOf('poll_auth_server')).toEqual([])
     expect(fake.commandNames().at(-1)).toBe('stop_auth_server')
   })
 
   it('refuses a polled token it cannot read and stops waiting', async () => {
     const { fake, store } = setup()
-    await flush()
+    await advance()
     await startBrowserSignIn()
     fake.authServer!.token = 'header.bm90IGpzb24.sig'
-    await act(() => vi.advanceTimersByTimeAsync(1000))
+    await advance(1000)
 
     expect(screen.getByRole('alert')).toHaveTextContent('Invalid token received')
     expect(signInButton()).toBeEnabled()
@@ -171,28 +168,38 @@ describe('AccountView browser sign-in', () => {
 
   it('leaving the view while waiting stops the polls and the server; coming back starts afresh', async () => {
     const { fake, view } = setup()
-    await flush()
+    await advance()
     await startBrowserSignIn()
-    await act(() => vi.advanceTimersByTimeAsync(2000))
+    await advance(2000)
     view.unmount()
     expect(fake.authServer).toBeNull()
-    await act(() => vi.advanceTimersByTimeAsync(5000))
+    await advance(5000)
     expect(fake.callsOf('poll_auth_server')).toHaveLength(2)
 
     render(<AccountView onBack={() => {}} />)
-    await flush()
+    await advance()
     expect(signInButton()).toBeEnabled()
     expect(signInButton()).toHaveTextContent('Sign in with Browser')
   })
 
   it('accepts a token delivered by a hand-off event', async () => {
     const { fake } = setup()
-    await flush()
+    await advance()
     const token = makeToken(validClaims({ name: 'Grace' }))
     act(() => fake.emit('deep-link-auth-token', token))
-    await flush()
+    await advance()
     expect(screen.getByText('Grace')).toBeInTheDocument()
     expect(consoleText()).toContain('[velmoria:auth] [telemetry] handoff_tier=deep_link')
+  })
+  it('says on the console when the hand-off events cannot be listened to', async () => {
+    const fake = installFakeNative()
+    installSecretStore(fake)
+    window.__SHELL__ = { ...fake.shell, listen: () => Promise.reject('bridge closed') }
+    render(<AccountView onBack={() => {}} />)
+    await advance()
+    expect(consoleText().split('\n').filter((line) => line.includes('Event listener setup failed'))).toEqual(
+      Array(3).fill('[velmoria:auth] Event listener setup failed: bridge closed'),
+    )
   })
 })
 

@@ -1,12 +1,13 @@
 import { useEffect, useRef, useState } from 'react'
 import { ExternalLink, LogIn } from 'lucide-react'
-import { invoke, listen } from '../lib/bridge'
+import { invoke } from '../lib/bridge'
 import { ACCOUNT_PAGE_URL, WEBSITE_HOST, signInPageUrl } from '../lib/auth_hosts'
 import { forgetStoredToken, readStoredToken, storeToken } from '../lib/auth_secret_store'
 import { decodeJwtPayload, isExpired, newSignInState, type JwtClaims } from '../lib/auth_token'
 import { addToast } from '../lib/toast'
+import { useNativeEvent } from '../lib/useNativeEvent'
 import { Button } from '../components/Button'
-import { ViewHeader } from './SettingsHeader'
+import { ViewHeader } from './ViewHeader'
 import { AccountManualEntry } from './AccountManualEntry'
 
 const POLL_INTERVAL_MS = 1000
@@ -131,29 +132,27 @@ export function AccountView({ onBack }: { onBack: () => void }) {
       (error: unknown) => console.warn('[velmoria:auth] secret store unavailable:', String(error)),
     )
 
-    let listening = true
-    const removers: (() => void)[] = []
-    for (const [event, line] of TOKEN_EVENTS) {
-      listen<unknown>(event, (e) => {
-        const token = typeof e.payload === 'string' ? e.payload : ''
-        console.log(`${line}${characterCount(token)}`)
-        if (event === 'deep-link-auth-token') console.log('[velmoria:auth] [telemetry] handoff_tier=deep_link')
-        accept.current(token)
-      }).then(
-        (remove) => (listening ? removers.push(remove) : remove()),
-        (error: unknown) => console.error('[velmoria:auth] Event listener setup failed:', String(error)),
-      )
-    }
-
     return () => {
       restoring = false
-      listening = false
       mounted.current = false
-      for (const remove of removers) remove()
       stopFlow()
     }
     // stopFlow touches only refs and the bridge, so the first render's copy serves.
   }, [])
+
+  // TOKEN_EVENTS never changes, so these hooks run in the same order on every render.
+  for (const [event, line] of TOKEN_EVENTS) {
+    useNativeEvent<unknown>(
+      event,
+      (payload) => {
+        const token = typeof payload === 'string' ? payload : ''
+        console.log(`${line}${characterCount(token)}`)
+        if (event === 'deep-link-auth-token') console.log('[velmoria:auth] [telemetry] handoff_tier=deep_link')
+        accept.current(token)
+      },
+      (error) => console.error('[velmoria:auth] Event listener setup failed:', String(error)),
+    )
+  }
 
   const startPolling = () => {
     let elapsed = 0

@@ -4,10 +4,12 @@ import { Button } from '../components/Button'
 import { Logo } from '../components/Logo'
 import { Slider } from '../components/Slider'
 import { invoke } from '../lib/bridge'
+import { cn } from '../lib/cn'
 import type { SessionInfo, StatusResponse, UserPrefs } from '../lib/native'
 import { beatTypeInfo, contextTypeInfo } from '../lib/tables'
 import { addToast } from '../lib/toast'
 import { useNativeEvent } from '../lib/useNativeEvent'
+import { MAX_VOLUME, volumePercent } from '../lib/volume'
 import { MODE_ENTRIES, modeChoice, trayOverrideWord } from './dashboardModes'
 
 const DEFAULT_POLL_SECONDS = 3
@@ -20,10 +22,6 @@ function pollSeconds(stored: unknown): number {
   return Number.isInteger(stored) && (stored as number) >= 1 && (stored as number) <= 30
     ? (stored as number)
     : DEFAULT_POLL_SECONDS
-}
-
-function volumePercent(volume: number): string {
-  return `${Math.round((volume / 0.25) * 100)}%`
 }
 
 function PlayButtonContent({ transport, playing }: { transport: string; playing: boolean }) {
@@ -203,7 +201,7 @@ export function TrayView() {
   const context = status?.context_type ?? 'Ambient'
   const contextInfo = contextTypeInfo(context)
   const beatFrequency = status?.beat_frequency ?? 0
-  const beat = beatTypeInfo(status?.beat_type ?? 'Alpha')
+  const beat = beatTypeInfo(status?.beat_type)
   const volume = status?.volume ?? 0.025
   const carrier = status?.carrier_frequency ?? 0
   const transport = status?.transport_state ?? 'idle'
@@ -216,9 +214,7 @@ export function TrayView() {
   const windowTitle = status?.window_title ?? ''
   const appLine = (appName || 'No app detected') + (windowTitle ? ` — ${windowTitle}` : '')
   const pulsing = playing && context !== 'Idle'
-  const activityClass = ['h-5 w-5 shrink-0', pulsing ? 'animate-pulse text-trance-500' : 'text-text-secondary']
-    .filter(Boolean)
-    .join(' ')
+  const activityClass = cn('h-5 w-5 shrink-0', pulsing ? 'animate-pulse text-trance-500' : 'text-text-secondary')
   const choice = modeChoice(mode)
 
   return (
@@ -304,7 +300,7 @@ export function TrayView() {
           <section className="rounded-xl border border-surface-lighter bg-surface-light px-4 py-3">
             <Slider
               min={0}
-              max={0.25}
+              max={MAX_VOLUME}
               step={0.01}
               value={volume}
               onChange={changeVolume}

@@ -6,10 +6,12 @@ import type { ContextMapping } from '../lib/native'
 import { BEAT_TYPES, CONTEXT_TYPES, beatTypeInfo, contextTypeInfo } from '../lib/tables'
 import { addToast } from '../lib/toast'
 import { Button } from '../components/Button'
-import { ViewHeader } from './SettingsHeader'
+import { ViewHeader } from './ViewHeader'
 
-// The number a beat type's range starts at, which a newly chosen type suggests.
-const RANGE_START: Record<string, number> = { Delta: 1, Theta: 4, Alpha: 8, Beta: 13, Gamma: 30 }
+// The number a beat type's range starts at ("13–30 Hz" gives 13), which a newly chosen type suggests.
+function rangeStart(beatType: string): number {
+  return Number.parseFloat(BEAT_TYPES[beatType].range)
+}
 
 const PLACEHOLDERS: Record<string, string> = { app: 'e.g., VS Code', window: 'e.g., youtube.com' }
 
@@ -126,7 +128,7 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
 
   const chooseBeatType = (key: string) => {
     setBeatType(key)
-    setBeatFrequency(RANGE_START[key])
+    setBeatFrequency(rangeStart(key))
   }
 
   return (

@@ -1,7 +1,8 @@
-import { act, fireEvent, render, screen } from '@testing-library/react'
+import { fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { installFakeNative, type FakeNative } from '../test/fakeNative'
 import { currentToasts } from '../lib/toast'
+import { advance } from '../test/timers'
 import { SettingsView } from './Settings'
 
 async function renderSettings(setup: (fake: FakeNative) => void = () => {}) {
@@ -82,14 +83,14 @@ describe('SettingsView', () => {
   it('hides the saved indicator 2000 ms after the first of two saves', async () => {
     vi.useFakeTimers()
     await renderSettings()
-    await act(() => vi.advanceTimersByTimeAsync(0))
+    await advance()
     const slider = screen.getByRole('slider', { name: 'Detection Interval' })
     fireEvent.change(slider, { target: { value: '5' } })
-    await act(() => vi.advanceTimersByTimeAsync(1000))
+    await advance(1000)
     fireEvent.change(slider, { target: { value: '6' } })
-    await act(() => vi.advanceTimersByTimeAsync(900))
+    await advance(900)
     expect(screen.getByText('Saved')).toBeInTheDocument()
-    await act(() => vi.advanceTimersByTimeAsync(200))
+    await advance(200)
     expect(screen.queryByText('Saved')).not.toBeInTheDocument()
   })
 

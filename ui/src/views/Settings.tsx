@@ -3,10 +3,11 @@ import { Brain, Save, Shield } from 'lucide-react'
 import { invoke } from '../lib/bridge'
 import type { SafetyStatus, UserPrefs } from '../lib/native'
 import { addToast } from '../lib/toast'
+import { MAX_VOLUME, volumePercent } from '../lib/volume'
 import { Button } from '../components/Button'
 import { Slider } from '../components/Slider'
 import { Toggle } from '../components/Toggle'
-import { ViewHeader } from './SettingsHeader'
+import { ViewHeader } from './ViewHeader'
 
 const APP_VERSION = '0.2.13'
 const SAVED_INDICATOR_MS = 2000
@@ -150,10 +151,10 @@ export function SettingsView({ onBack }: { onBack: () => void }) {
           <Slider
             label="Default Volume"
             min={0}
-            max={0.25}
+            max={MAX_VOLUME}
             step={0.01}
             value={prefs.volume}
-            valueFormatter={(v) => `${Math.round((v / 0.25) * 100)}%`}
+            valueFormatter={volumePercent}
             onChange={(v) => save('volume', String(v))}
           />
           <Slider

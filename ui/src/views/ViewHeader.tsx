@@ -2,7 +2,7 @@ import type { ReactNode } from 'react'
 import { ArrowLeft } from 'lucide-react'
 import { Button } from '../components/Button'
 
-/** The header that stays on top while a secondary view scrolls; the mappings and account views share it. */
+/** The header that stays on top while a secondary view scrolls: settings, mappings and account share it. */
 export function ViewHeader({ title, onBack, children }: { title: string; onBack: () => void; children?: ReactNode }) {
   return (
     <header className="sticky top-0 z-10 flex items-center gap-2 border-b border-surface-lighter bg-surface/95 px-3 py-3 backdrop-blur-sm">
