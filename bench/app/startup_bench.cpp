@@ -4,7 +4,6 @@
 // fresh process with a fresh data directory under Xvfb.
 
 #include <benchmark/benchmark.h>
-#include <brotli/decode.h>
 #include <gtk/gtk.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -15,14 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/run.hpp"
+#include "child_processes.hpp"
 #include "config/embedded_assets.hpp"
 #include "shell/application_state.hpp"
+#include "shell/asset_protocol.hpp"
 #include "status_notifier_watcher.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/dbus_session.hpp"
@@ -30,7 +29,6 @@
 #include "support/temp_dir.hpp"
 #include "support/xvfb.hpp"
 
-namespace fs = std::filesystem;
 using namespace velmoria;
 
 namespace {
@@ -54,22 +52,8 @@ long peak_kib(pid_t pid) {
 }
 
 pid_t web_process_of(pid_t parent) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat_file(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(stat_file)), {});
-    auto open = stat.find('(');
-    auto close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string state;
-    pid_t ppid = 0;
-    fields >> state >> ppid;
-    if (ppid == parent &&
-        stat.substr(open + 1, close - open - 1).rfind("WebKitWebProces", 0) == 0) {
-      return std::stoi(name);
-    }
+  for (const auto& child : velmoria::testing::child_processes(parent)) {
+    if (child.name.starts_with("WebKitWebProces")) return child.pid;
   }
   return 0;
 }
@@ -114,37 +98,20 @@ void watch_load(WebKitWebView* web_view) {
   std::exit(1);
 }
 
-std::string asset_bytes(const AssetEntry& entry) {
-  std::string out;
-  BrotliDecoderState* decoder = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
-  size_t in_left = entry.size;
-  const std::uint8_t* in = entry.data;
-  BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
-  while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
-    std::uint8_t buffer[65536];
-    size_t out_left = sizeof buffer;
-    std::uint8_t* next = buffer;
-    result = BrotliDecoderDecompressStream(decoder, &in_left, &in, &out_left, &next, nullptr);
-    out.append(reinterpret_cast<char*>(buffer), sizeof buffer - out_left);
-  }
-  BrotliDecoderDestroyInstance(decoder);
-  return out;
-}
-
 void serve_floor(WebKitURISchemeRequest* request, gpointer) {
   static const AssetTable table = embedded_asset_table();
-  std::string path = webkit_uri_scheme_request_get_path(request);
-  const AssetEntry* entry = table.files.find(path);
-  if (entry == nullptr) entry = table.files.find("/index.html");
-  std::string bytes = asset_bytes(*entry);
-  const char* type = path.ends_with(".js")    ? "text/javascript"
-                     : path.ends_with(".css") ? "text/css"
-                     : path.ends_with(".svg") ? "image/svg+xml"
-                     : path.ends_with(".png") ? "image/png"
-                                              : "text/html";
-  GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+  // Served as the program serves it, less the policy.
+  const auto asset = serve_asset(table, std::nullopt, webkit_uri_scheme_request_get_path(request));
+  if (!asset) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, asset.error().c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GBytes* data = g_bytes_new(asset->body.data(), asset->body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(bytes.size()), type);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(asset->body.size()),
+                                   asset->content_type.c_str());
   g_object_unref(stream);
   g_bytes_unref(data);
 }

@@ -1,7 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <memory>
@@ -15,12 +12,11 @@
 #include "context/detector/context_detector.hpp"
 #include "storage/storage_state.hpp"
 #include "support/alsa_test_device.hpp"
+#include "support/child_process.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "support/x11_client.hpp"
 #include "support/xvfb.hpp"
-
-extern char** environ;
 
 namespace velmoria {
 namespace {
@@ -30,11 +26,9 @@ namespace {
 // a child process.
 struct PollSetup {
   PollSetup() : display("DISPLAY", xvfb.display()), client(xvfb.display()) {
-    char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("3600"), nullptr};
-    posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ);
     const xcb_window_t window = client.create_window();
     client.set_net_wm_name(window, "main.cpp - velmoria - Visual Studio Code");
-    client.set_net_wm_pid(window, static_cast<std::uint32_t>(child));
+    client.set_net_wm_pid(window, child.pid());
     client.set_active_window(window);
     states.manage(std::shared_ptr<StorageState>(std::move(*open_storage(data_dir.path()))));
     states.manage(audio);
@@ -42,10 +36,6 @@ struct PollSetup {
     states.manage(std::make_shared<SafetyState>());
     states.manage(std::make_shared<MappingRules>());
     call("detect_context");
-  }
-  ~PollSetup() {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
   }
 
   // One call as the shell delivers it: name and JSON in, JSON text out.
@@ -83,7 +73,7 @@ struct PollSetup {
   testing::Xvfb xvfb;
   testing::ScopedEnv display;
   testing::X11Client client;
-  pid_t child = -1;
+  testing::Child child{"sleep", "3600"};
   StateRegistry states;
   std::shared_ptr<AudioState> audio = std::make_shared<AudioState>();
   std::shared_ptr<ContextDetector> detector = std::make_shared<ContextDetector>();

@@ -1,10 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <linux/perf_event.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -19,12 +16,11 @@
 #include "commands/storage_commands.hpp"
 #include "context/platform/active_window.hpp"
 #include "storage/storage_state.hpp"
+#include "support/child_process.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "support/x11_client.hpp"
 #include "support/xvfb.hpp"
-
-extern char** environ;
 
 namespace velmoria {
 namespace {
@@ -32,21 +28,15 @@ namespace {
 // One X server with a focused window owned by a child process, shared by every benchmark.
 struct Desktop {
   Desktop() : display("DISPLAY", xvfb.display()), client(xvfb.display()) {
-    char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("3600"), nullptr};
-    posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ);
     const xcb_window_t window = client.create_window();
     client.set_net_wm_name(window, "Zoom: Weekly Meeting");
-    client.set_net_wm_pid(window, static_cast<std::uint32_t>(child));
+    client.set_net_wm_pid(window, child.pid());
     client.set_active_window(window);
-  }
-  ~Desktop() {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
   }
   testing::Xvfb xvfb;
   testing::ScopedEnv display;
   testing::X11Client client;
-  pid_t child = -1;
+  testing::Child child{"sleep", "3600"};
 };
 
 Desktop& desktop() {

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "child_processes.hpp"
 #include "dbusmenu_client.hpp"
 #include "program.hpp"
 #include "program_windows.hpp"
@@ -18,6 +16,7 @@
 #include "storage/storage_state.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/dbus_session.hpp"
+#include "support/eventually.hpp"
 #include "support/temp_dir.hpp"
 #include "support/x11_client.hpp"
 #include "support/xvfb.hpp"
@@ -26,19 +25,9 @@ namespace velmoria {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 constexpr const char* SUCCESS_LINE =
     "[velmoria_lib][INFO] Velmoria v0.2.13 started successfully — auth: loopback server";
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return condition();
-}
 
 // The level and message of every velmoria_lib record, in order.
 std::vector<std::string> startup_records(const std::string& log) {
@@ -50,22 +39,6 @@ std::vector<std::string> startup_records(const std::string& log) {
     if (at != std::string::npos) records.push_back(line.substr(at + marker.size()));
   }
   return records;
-}
-
-std::vector<pid_t> child_processes(pid_t parent) {
-  std::vector<pid_t> children;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string stat = testing::read_file(entry.path() / "stat");
-    // pid (comm) state ppid ...: the command name may hold blanks, so start after its ")".
-    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-    std::string state;
-    pid_t ppid = 0;
-    fields >> state >> ppid;
-    if (ppid == parent) children.push_back(std::stoi(name));
-  }
-  return children;
 }
 
 std::vector<std::string> schema_names(const fs::path& database) {
@@ -133,13 +106,12 @@ class ProgramTest : public ::testing::Test {
   }
 
   std::optional<xcb_window_t> window_of(Run& run) {
-    return testing::window_of_process(x11_.connection(), x11_.root(), run.program.pid(),
-                                      "Velmoria");
+    return testing::window_of_process(x11_, run.program.pid(), "Velmoria");
   }
 
   bool window_viewable(Run& run) {
     auto window = window_of(run);
-    return window && testing::is_viewable(x11_.connection(), *window);
+    return window && testing::is_viewable(x11_, *window);
   }
 
   testing::Xvfb xvfb_;
@@ -154,10 +126,10 @@ TEST_F(ProgramTest, StartsHiddenWithItsDatabaseAndLogsAndQuitsFromTheTray) {
   ASSERT_TRUE(run.program.wait_for_output(SUCCESS_LINE)) << run.program.out() << run.program.err();
 
   // The variable is set for the web engine, so the engine's processes inherit the new value.
-  const std::vector<pid_t> children = child_processes(run.program.pid());
+  const auto children = testing::child_processes(run.program.pid());
   ASSERT_FALSE(children.empty());
   const std::string environment =
-      testing::read_file("/proc/" + std::to_string(children.front()) + "/environ");
+      testing::read_file("/proc/" + std::to_string(children.front().pid) + "/environ");
   EXPECT_NE(environment.find(std::string("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=") +
                              "--autoplay-policy=no-user-gesture-required" + '\0'),
             std::string::npos);
@@ -248,12 +220,12 @@ TEST_F(ProgramTest, CloseRequestHidesOrClosesByTheStoredPreference) {
     auto menu = run.menu();
     ASSERT_TRUE(menu) << "the tray never registered";
     run.choose(*menu, "▶ Play/Pause");
-    ASSERT_TRUE(eventually([&] { return window_viewable(run); }));
+    ASSERT_TRUE(testing::eventually([&] { return window_viewable(run); }));
     if (c.break_database) execute(data_dir(data_home) / "velmoria.db", "DROP TABLE user_prefs");
 
-    testing::send_close_request(x11_.connection(), *window_of(run));
+    testing::send_close_request(x11_, *window_of(run));
     if (c.hides) {
-      EXPECT_TRUE(eventually([&] { return !window_viewable(run); }));
+      EXPECT_TRUE(testing::eventually([&] { return !window_viewable(run); }));
       EXPECT_TRUE(
           run.program.wait_for_output("[velmoria_lib][INFO] [velmoria:audio] Minimized to tray"));
       EXPECT_TRUE(run.program.running());

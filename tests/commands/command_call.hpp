@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +81,66 @@ struct StorageFixture {
     storage = std::shared_ptr<StorageState>(std::move(*opened));
     states.manage(storage);
   }
+
+  std::filesystem::path database() const { return data_dir.path() / "velmoria.db"; }
+};
+
+// A second connection to a fixture's database file, as another process would hold it.
+class RawDatabase {
+ public:
+  explicit RawDatabase(const StorageFixture& fixture) : storage_(fixture.storage) {
+    EXPECT_EQ(sqlite3_open(fixture.database().c_str(), &db_), SQLITE_OK);
+  }
+  ~RawDatabase() { sqlite3_close(db_); }
+  RawDatabase(const RawDatabase&) = delete;
+  RawDatabase& operator=(const RawDatabase&) = delete;
+
+  void exec(const std::string& sql) {
+    ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db_);
+  }
+
+  // The first column of every row, as SQLite prints it.
+  std::vector<std::string> column(const std::string& sql) {
+    std::vector<std::string> values;
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db_);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(statement, 0);
+      values.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+    }
+    sqlite3_finalize(statement);
+    return values;
+  }
+
+  // The stored text of one preference, or "<none>" when it has no row.
+  std::string pref(const std::string& key) {
+    std::string value = "<none>";
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, "SELECT value FROM user_prefs WHERE key = ?1", -1, &statement,
+                                 nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db_);
+    sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+    return value;
+  }
+
+  // Takes the write lock until release_write_lock(), so every write of the fixture's storage
+  // fails; its connection gives up after 50 ms instead of its usual seconds.
+  void hold_write_lock() {
+    storage_->conn.with_lock([](SqliteConnection& conn) { sqlite3_busy_timeout(conn.get(), 50); });
+    exec("BEGIN IMMEDIATE");
+  }
+  void release_write_lock() { exec("ROLLBACK"); }
+
+ private:
+  std::shared_ptr<StorageState> storage_;
+  sqlite3* db_ = nullptr;
 };
 
 // The states of the audio, detection, mapping and safety commands: a real database, the real

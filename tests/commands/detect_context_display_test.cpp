@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 
 #include "commands/command_call.hpp"
 #include "commands/detect_context.hpp"
+#include "support/child_process.hpp"
 #include "support/scoped_env.hpp"
 #include "support/x11_client.hpp"
 #include "support/xvfb.hpp"
-
-extern char** environ;
 
 namespace velmoria {
 namespace {
@@ -20,12 +16,11 @@ TEST(DetectContextDisplay, ForegroundWindowDecidesTheContext) {
   testing::Xvfb xvfb;
   testing::ScopedEnv display("DISPLAY", xvfb.display());
   testing::X11Client client(xvfb.display());
-  pid_t child = -1;
-  char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("30"), nullptr};
-  ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
+  testing::Child child("sleep", "30");
+  ASSERT_GT(child.pid(), 0u);
   const xcb_window_t window = client.create_window();
   client.set_net_wm_name(window, "Zoom: Weekly Meeting");
-  client.set_net_wm_pid(window, static_cast<std::uint32_t>(child));
+  client.set_net_wm_pid(window, child.pid());
   client.set_active_window(window);
 
   AudioState audio;
@@ -38,8 +33,6 @@ TEST(DetectContextDisplay, ForegroundWindowDecidesTheContext) {
   const DetectionResult result =
       detect_context(audio, detector, *storage.storage, safety, mappings);
   const std::string log = ::testing::internal::GetCapturedStdout();
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
 
   EXPECT_EQ(result.context_type, ContextType::Meeting);
   EXPECT_EQ(result.app_name, "sleep");

@@ -65,15 +65,10 @@ TEST_F(DiscomfortStopTest, WithoutAnEngineTheCooldownAndTheRowHappenAllTheSame) 
 }
 
 TEST_F(DiscomfortStopTest, ARefusedUsageRowDoesNotFailTheStop) {
-  app.storage_fixture.storage->conn.with_lock(
-      [](SqliteConnection& conn) { sqlite3_busy_timeout(conn.get(), 50); });
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open((app.storage_fixture.data_dir.path() / "velmoria.db").c_str(), &other),
-            SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  RawDatabase other(app.storage_fixture);
+  other.hold_write_lock();
   EXPECT_EQ(app("discomfort_stop").value(), "null");
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other.release_write_lock();
   EXPECT_EQ(app("get_usage_stats", {{"days", 1}}).value(), "[]");
   EXPECT_EQ(json::parse(app("get_safety_status").value())["discomfort_active"], true);
 }

@@ -1,7 +1,3 @@
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <string>
 #include <vector>
 
@@ -9,11 +5,10 @@
 
 #include "commands/command_call.hpp"
 #include "support/alsa_test_device.hpp"
+#include "support/child_process.hpp"
 #include "support/scoped_env.hpp"
 #include "support/x11_client.hpp"
 #include "support/xvfb.hpp"
-
-extern char** environ;
 
 namespace velmoria::testing {
 namespace {
@@ -43,16 +38,11 @@ json mapping_json(const Row& row) {
 class MappingDetection : public ::testing::Test {
  protected:
   MappingDetection() : display_("DISPLAY", xvfb_.display()), client_(xvfb_.display()) {
-    char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("60"), nullptr};
-    EXPECT_EQ(posix_spawnp(&child_, "sleep", nullptr, nullptr, argv, environ), 0);
+    EXPECT_GT(child_.pid(), 0u);
     const xcb_window_t window = client_.create_window();
     client_.set_net_wm_name(window, "Figma board");
-    client_.set_net_wm_pid(window, static_cast<std::uint32_t>(child_));
+    client_.set_net_wm_pid(window, child_.pid());
     client_.set_active_window(window);
-  }
-  ~MappingDetection() override {
-    kill(child_, SIGKILL);
-    waitpid(child_, nullptr, 0);
   }
 
   static void save(CommandStates& app, const Row& row) {
@@ -70,7 +60,7 @@ class MappingDetection : public ::testing::Test {
   Xvfb xvfb_;
   ScopedEnv display_;
   X11Client client_;
-  pid_t child_ = -1;
+  Child child_{"sleep", "60"};
 };
 
 TEST_F(MappingDetection, TheFirstUsableMatchDecidesContextAndBeat) {

@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <string>
 #include <vector>
 
@@ -18,23 +16,10 @@ class SafetyCommandsTest : public ::testing::Test {
   SafetyCommandsTest() { states.manage(safety); }
 
   json status() { return json::parse(call(states, "get_safety_status").value()); }
-  std::string stored(const std::string& key) {
-    std::string value = "<none>";
-    fixture.storage->conn.with_lock([&](SqliteConnection& conn) {
-      sqlite3_stmt* statement = nullptr;
-      sqlite3_prepare_v2(conn.get(), "SELECT value FROM user_prefs WHERE key = ?1", -1, &statement,
-                         nullptr);
-      sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(statement) == SQLITE_ROW) {
-        value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-      }
-      sqlite3_finalize(statement);
-    });
-    return value;
-  }
 
   StateRegistry states;
   StorageFixture fixture{states};
+  RawDatabase raw{fixture};
   std::shared_ptr<SafetyState> safety = std::make_shared<SafetyState>();
 };
 
@@ -88,7 +73,7 @@ TEST_F(SafetyCommandsTest, TheStatusFollowsEachSafetyCommand) {
     EXPECT_EQ(now["read_and_understood"], step.read_and_understood);
     EXPECT_EQ(now["no_listed_conditions"], step.no_listed_conditions);
     EXPECT_EQ(now["requires_reack"], step.requires_reack);
-    EXPECT_EQ(stored("safety_warning_accepted"), step.stored_accepted);
+    EXPECT_EQ(raw.pref("safety_warning_accepted"), step.stored_accepted);
     EXPECT_EQ(call(states, "is_safety_accepted").value(), step.stored_accepted);
   }
 }
@@ -99,9 +84,9 @@ TEST_F(SafetyCommandsTest, AnAcknowledgementIsAnsweredAndStoredWithItsTimeAndVer
                                    .value());
   EXPECT_EQ(ack["accepted"], true);
   EXPECT_EQ(ack["app_version"], "0.2.13");
-  EXPECT_EQ(stored("safety_ack_version"), "0.2.13");
-  EXPECT_EQ(stored("safety_ack_timestamp"), std::to_string(ack["timestamp"].get<std::int64_t>()));
-  EXPECT_EQ(stored("safety_ack_timestamp").size(), 13u);
+  EXPECT_EQ(raw.pref("safety_ack_version"), "0.2.13");
+  EXPECT_EQ(raw.pref("safety_ack_timestamp"), std::to_string(ack["timestamp"].get<std::int64_t>()));
+  EXPECT_EQ(raw.pref("safety_ack_timestamp").size(), 13u);
   // The parsed form sorts its keys, so the order is checked on the text itself.
   const std::string text = call(states, "acknowledge_safety",
                                 {{"readAndUnderstood", true}, {"noListedConditions", true}})
@@ -117,22 +102,18 @@ TEST_F(SafetyCommandsTest, GammaNeedsTheSecondConfirmationFirst) {
   EXPECT_EQ(call(states, "enable_gamma").error(),
             "Gamma band requires secondary safety confirmation");
   EXPECT_EQ(status()["gamma_enabled"], false);
-  EXPECT_EQ(stored("gamma_enabled"), "<none>");
+  EXPECT_EQ(raw.pref("gamma_enabled"), "<none>");
 
   EXPECT_EQ(call(states, "confirm_gamma_warning").value(), "null");
   EXPECT_EQ(status()["gamma_confirmed"], true);
   EXPECT_EQ(call(states, "enable_gamma").value(), "null");
   EXPECT_EQ(call(states, "enable_gamma").value(), "null");
   EXPECT_EQ(status()["gamma_enabled"], true);
-  EXPECT_EQ(stored("gamma_enabled"), "true");
+  EXPECT_EQ(raw.pref("gamma_enabled"), "true");
 }
 
 TEST_F(SafetyCommandsTest, ARefusedWriteKeepsTheAcknowledgementButNotGamma) {
-  fixture.storage->conn.with_lock(
-      [](SqliteConnection& conn) { sqlite3_busy_timeout(conn.get(), 50); });
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open((fixture.data_dir.path() / "velmoria.db").c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  raw.hold_write_lock();
 
   EXPECT_EQ(call(states, "acknowledge_safety",
                  {{"readAndUnderstood", true}, {"noListedConditions", true}})
@@ -150,9 +131,8 @@ TEST_F(SafetyCommandsTest, ARefusedWriteKeepsTheAcknowledgementButNotGamma) {
   EXPECT_EQ(now["gamma_confirmed"], true);
   EXPECT_EQ(call(states, "is_safety_accepted").value(), "false");
 
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
-  EXPECT_EQ(stored("safety_ack_timestamp"), "<none>");
+  raw.release_write_lock();
+  EXPECT_EQ(raw.pref("safety_ack_timestamp"), "<none>");
 }
 
 }  // namespace

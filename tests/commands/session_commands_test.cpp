@@ -37,10 +37,13 @@ TEST_F(SessionCommandsTest, OnlyTicksWhilePlayingUnpausedCount) {
   EXPECT_TRUE(paused.events.empty());
 
   app.audio->is_paused.set(false);
-  EXPECT_EQ(app("tick_session").value(),
-            R"({"session_active":true,"elapsed_seconds":30,"remaining_seconds":5370,)"
-            R"("break_required":false})");
-  EXPECT_EQ(app("get_session_info").value(), app("get_session_info").value());
+  const std::string counted =
+      R"({"session_active":true,"elapsed_seconds":30,"remaining_seconds":5370,)"
+      R"("break_required":false})";
+  EXPECT_EQ(app("tick_session").value(), counted);
+  // Reading the session counts nothing.
+  EXPECT_EQ(app("get_session_info").value(), counted);
+  EXPECT_EQ(app("get_session_info").value(), counted);
 }
 
 TEST_F(SessionCommandsTest, TheLimitStartsATenMinuteBreakThatEndsBeforeTheNextCount) {

@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -16,45 +14,13 @@ namespace {
 
 using nlohmann::json;
 
-// A second connection to the same database file, as another process would hold it.
-class RawDatabase {
- public:
-  explicit RawDatabase(const std::filesystem::path& file) {
-    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
-  }
-  ~RawDatabase() { sqlite3_close(db_); }
-  RawDatabase(const RawDatabase&) = delete;
-  RawDatabase& operator=(const RawDatabase&) = delete;
-
-  void exec(const std::string& sql) {
-    ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db_);
-  }
-
-  // The first column of every row, as SQLite prints it.
-  std::vector<std::string> column(const std::string& sql) {
-    std::vector<std::string> values;
-    sqlite3_stmt* statement = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), SQLITE_OK);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(statement, 0);
-      values.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-    }
-    sqlite3_finalize(statement);
-    return values;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
 class StorageCommandsTest : public ::testing::Test {
  protected:
   StorageCommandsTest() { states.manage(std::make_shared<MappingRules>()); }
 
   StateRegistry states;
   StorageFixture fixture{states};
-  RawDatabase raw{fixture.data_dir.path() / "velmoria.db"};
+  RawDatabase raw{fixture};
 
   json mapping(const std::string& pattern, const std::string& beat_type, double frequency) {
     return {{"pattern", pattern},     {"pattern_type", "app"},       {"context_type", "Coding"},
@@ -191,16 +157,14 @@ TEST(UsageCutoffTest, StaysInsideTheSixtyFourBitRange) {
 }
 
 TEST_F(StorageCommandsTest, ALockedDatabaseReachesTheCallerAsItsError) {
-  fixture.storage->conn.with_lock(
-      [](SqliteConnection& conn) { sqlite3_busy_timeout(conn.get(), 50); });
-  raw.exec("BEGIN IMMEDIATE");
+  raw.hold_write_lock();
   EXPECT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.1"}}).error(),
             "database is locked");
   EXPECT_EQ(call(states, "save_mapping", {{"mapping", mapping("code", "Beta", 15)}}).error(),
             "database is locked");
   EXPECT_EQ(call(states, "log_usage", {{"log", usage("Coding", 1, 1)}}).error(),
             "database is locked");
-  raw.exec("ROLLBACK");
+  raw.release_write_lock();
   EXPECT_EQ(raw.column("SELECT COUNT(*) FROM user_prefs"), std::vector<std::string>{"0"});
   EXPECT_EQ(call(states, "get_mappings").value(), "[]");
 }

@@ -1,42 +1,19 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "context/platform/active_window.hpp"
+#include "support/child_process.hpp"
 #include "support/scoped_env.hpp"
 #include "support/x11_client.hpp"
 #include "support/xvfb.hpp"
 
-extern char** environ;
-
 namespace velmoria {
 namespace {
 
-// A child process running `program`; killed and reaped on destruction.
-class Child {
- public:
-  explicit Child(const char* program, const char* argument = nullptr) {
-    char* argv[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
-    if (posix_spawnp(&pid_, program, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-  }
-  ~Child() { reap(true); }
-  void reap(bool kill_first = false) {
-    if (pid_ <= 0 || reaped_) return;
-    if (kill_first) kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    reaped_ = true;
-  }
-  std::uint32_t pid() const { return static_cast<std::uint32_t>(pid_); }
-
- private:
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-};
+using testing::Child;
 
 class ActiveWindowDisplay : public ::testing::Test {
  protected:

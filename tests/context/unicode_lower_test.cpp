@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
 
 namespace velmoria {
 namespace {
@@ -29,9 +35,42 @@ TEST(UnicodeLower, FullMappingsInEveryLocale) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(unicode_lower(c.text), c.lower) << c.text;
+}
 
-  // A Turkish locale must not turn I into a dotless i.
-  testing::ScopedEnv locale("LC_ALL", "tr_TR.UTF-8");
+// Switches the process to a Turkish locale, compiled into a temporary directory when the system
+// has none installed, and back on destruction.
+class TurkishLocale {
+ public:
+  TurkishLocale() : previous_(setlocale(LC_ALL, nullptr)) {
+    if (setlocale(LC_ALL, NAME) != nullptr) return;
+    const std::string command =
+        "localedef -i tr_TR -f UTF-8 '" + (dir_.path() / NAME).string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return;
+    search_path_.emplace("LOCPATH", dir_.path().string());
+    setlocale(LC_ALL, NAME);
+  }
+  ~TurkishLocale() { setlocale(LC_ALL, previous_.c_str()); }
+  TurkishLocale(const TurkishLocale&) = delete;
+  TurkishLocale& operator=(const TurkishLocale&) = delete;
+
+  bool active() const {
+    const char* current = setlocale(LC_ALL, nullptr);
+    return current != nullptr && std::string(current) == NAME;
+  }
+
+ private:
+  static constexpr const char* NAME = "tr_TR.UTF-8";
+  std::string previous_;
+  testing::TempDir dir_;
+  std::optional<testing::ScopedEnv> search_path_;
+};
+
+TEST(UnicodeLower, ATurkishLocaleChangesNothing) {
+  const TurkishLocale turkish;
+  if (!turkish.active()) GTEST_SKIP() << "no Turkish locale can be made here";
+  // Locale-aware lower-casing would give a dotless i for I, and a bare i for the dotted capital.
+  EXPECT_EQ(unicode_lower("\xC3\x84RGER IN ITERM2"), "\xC3\xA4rger in iterm2");
+  EXPECT_EQ(unicode_lower("\xC4\xB0STANBUL"), "i\xCC\x87stanbul");
   EXPECT_EQ(unicode_lower("ITERM2"), "iterm2");
 }
 

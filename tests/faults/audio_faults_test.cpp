@@ -10,6 +10,7 @@
 #include "commands/command_call.hpp"
 #include "fault_support.hpp"
 #include "support/alsa_test_device.hpp"
+#include "support/eventually.hpp"
 #include "support/scoped_env.hpp"
 
 namespace velmoria::testing {
@@ -43,15 +44,6 @@ class VanishingDevice {
   void (*previous_)(int) = SIG_DFL;
 };
 
-bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 TEST(AudioFaults, ADeviceFailingWhilePlayingIsReportedOnceAndTheProgramGoesOn) {
   const std::filesystem::path diag_file = diag_data_dir() / "velmoria-diag.log";
   VanishingDevice device;
@@ -61,7 +53,7 @@ TEST(AudioFaults, ADeviceFailingWhilePlayingIsReportedOnceAndTheProgramGoesOn) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(states("set_manual_override", {{"contextType", "coding"}}).value(), "\"Coding\"");
   EXPECT_EQ(status()["transport_state"], "playing");
-  const bool reported = wait_for([&] {
+  const bool reported = eventually([&] {
     return read_file(diag_file).find("[velmoria:audio] Stream error: ") != std::string::npos;
   });
 
@@ -98,7 +90,7 @@ TEST(AudioLoad, AThousandEnginesComeAndGoLeavingNoThreadOrDescriptor) {
     // A joined thread can linger in /proc for a moment: one extra, never a growing number.
     ASSERT_LE(thread_count(), threads + 2) << "cycle " << cycle;
   }
-  EXPECT_TRUE(wait_for([&] { return thread_count() == threads; })) << thread_count();
+  EXPECT_TRUE(eventually([&] { return thread_count() == threads; })) << thread_count();
   EXPECT_EQ(open_fd_count(), fds);
 }
 

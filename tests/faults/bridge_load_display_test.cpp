@@ -1,4 +1,3 @@
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -85,18 +84,7 @@ TEST(BridgeLoad, TenThousandCallsInFlightAreAllAnsweredInOrderAndMemoryComesBack
     {"failed": 0, "inOrder": true}, {"failed": 0, "inOrder": true}
   ])"));
   // The calls ran in the order sent: the last one wrote last.
-  const std::string last = fixture.storage->conn.with_lock([](SqliteConnection& conn) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(conn.get(), "SELECT value FROM user_prefs WHERE key = 'load'", -1,
-                       &statement, nullptr);
-    std::string value;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-      value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    }
-    sqlite3_finalize(statement);
-    return value;
-  });
-  EXPECT_EQ(last, "9999");
+  EXPECT_EQ(RawDatabase(fixture).pref("load"), "9999");
   ASSERT_EQ(memory.size(), 4u);
   // After the first round has warmed everything up, further rounds leave nothing behind.
   EXPECT_LT(memory[3], memory[1] + 8 * 1024) << memory[1] << " KiB, then " << memory[3];

@@ -5,11 +5,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-
 #include "core/diag_log.hpp"
 #include "core/unique_fd.hpp"
 
@@ -57,26 +52,6 @@ const std::filesystem::path& diag_data_dir() {
   static const bool started = (init_diag_log(dir.path()), true);
   (void)started;
   return dir.path();
-}
-
-RecordingOpener::RecordingOpener()
-    : record_(dir_.path() / "opened"),
-      path_("PATH", dir_.path().string() + ":" + std::string(std::getenv("PATH"))) {
-  const auto program = dir_.path() / "xdg-open";
-  write_file(program,
-             "#!/bin/sh\n{ echo \"$#\"; printf '%s\\n' \"$@\"; } >> '" + record_.string() + "'\n");
-  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-}
-
-std::string RecordingOpener::recorded(std::size_t lines) const {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  std::string text;
-  while (std::chrono::steady_clock::now() < until) {
-    if (std::filesystem::exists(record_)) text = read_file(record_);
-    if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return text;
 }
 
 }  // namespace velmoria::testing

@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <filesystem>
 
-#include <string>
-
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -34,20 +32,5 @@ std::size_t open_fd_count();
 // The data directory whose diagnostic log this process writes; its path can be set only once
 // per process, so every test shares it.
 const std::filesystem::path& diag_data_dir();
-
-// An xdg-open first on PATH that only writes down how it was started: its argument count, then
-// each argument, one per line.
-class RecordingOpener {
- public:
-  RecordingOpener();
-
-  // What has been recorded so far, waiting a few seconds for at least `lines` lines.
-  std::string recorded(std::size_t lines) const;
-
- private:
-  TempDir dir_;
-  std::filesystem::path record_;
-  ScopedEnv path_;
-};
 
 }  // namespace velmoria::testing

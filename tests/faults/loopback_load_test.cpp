@@ -15,6 +15,7 @@
 #include "commands/command_call.hpp"
 #include "core/unique_fd.hpp"
 #include "fault_support.hpp"
+#include "support/eventually.hpp"
 #include "support/http_client.hpp"
 
 namespace velmoria::testing {
@@ -28,15 +29,6 @@ const std::string MISSING_TOKEN = write_http_response(400, R"({"error":"missing_
 
 std::string callback(const std::string& token, const std::string& state) {
   return "GET /callback?token=" + token + "&state=" + state + " HTTP/1.1\r\n\r\n";
-}
-
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
 }
 
 // Requests a client might send by mistake or on purpose, and the reply each must get.

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "core/unique_fd.hpp"
-#include "fault_support.hpp"
 #include "fixture/shell_harness.hpp"
 #include "fixture/test_context.hpp"
 #include "shell/application.hpp"
+#include "support/recording_opener.hpp"
 
 namespace velmoria::testing {
 namespace {

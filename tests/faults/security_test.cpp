@@ -13,6 +13,7 @@
 #include "shell/application.hpp"
 #include "shell/plugins.hpp"
 #include "support/http_client.hpp"
+#include "support/recording_opener.hpp"
 #include "support/scoped_env.hpp"
 
 namespace velmoria::testing {

@@ -2,9 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
-#include <thread>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include "fixture/test_context.hpp"
 #include "shell/application.hpp"
 #include "shell/plugins.hpp"
+#include "support/recording_opener.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -228,13 +229,7 @@ TEST_F(ApplicationTest, GlibRecordsReachBothLogOutputs) {
 }
 
 TEST_F(ApplicationTest, OnlyWebMailAndPhoneAddressesReachTheOpener) {
-  TempDir dir;
-  const auto opened = dir.path() / "opened.txt";
-  std::filesystem::create_directories(dir.path() / "bin");
-  const auto opener = dir.path() / "bin" / "xdg-open";
-  testing::write_file(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
-  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-  ScopedEnv path("PATH", (dir.path() / "bin").string() + ":" + std::getenv("PATH"));
+  const testing::RecordingOpener opener;
 
   const AssetFixture assets(AssetFiles{{"/index.html", page_with_script(R"JS(
 (async () => {
@@ -271,21 +266,14 @@ TEST_F(ApplicationTest, OnlyWebMailAndPhoneAddressesReachTheOpener) {
   EXPECT_EQ(
       harness.reports[0],
       json({refused, refused, refused, refused, {{"ok", nullptr}}, "app://localhost/index.html"}));
-  // The opener runs on its own; wait for its three lines.
-  for (int i = 0; i < 100; ++i) {
-    if (std::filesystem::exists(opened)) {
-      const std::string content = testing::read_file(opened);
-      if (std::count(content.begin(), content.end(), '\n') >= 3) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  // Each opener runs on its own, so their records may come in any order: one argument each.
   std::vector<std::string> lines;
-  std::istringstream text(testing::read_file(opened));
+  std::istringstream text(opener.recorded(6));
   for (std::string line; std::getline(text, line);) lines.push_back(line);
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"https://example.org/blank", "https://example.org/followed",
-                                      "https://example.org/opened"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"1", "1", "1", "https://example.org/blank",
+                                             "https://example.org/followed",
+                                             "https://example.org/opened"}));
 }
 
 }  // namespace

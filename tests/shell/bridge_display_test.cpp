@@ -138,6 +138,33 @@ document.body.append(frame);
   }
 }
 
+TEST_F(BridgeTest, AMessageWithoutTheTokenIsRefusedEvenFromTheOwnPage) {
+  const AssetFixture assets(AssetFiles{{"/index.html", page_with_script(R"JS(
+(async () => {
+  const channel = window.webkit.messageHandlers.shell_ipc;
+  const forged = { value: "forged" };
+  const replies = [];
+  for (const body of [JSON.stringify(["not the token", "report", forged]),
+                      JSON.stringify(["", "report", forged]),
+                      JSON.stringify([null, "report", forged]),
+                      JSON.stringify(["report", forged]),
+                      "not json",
+                      ["not the token", "report", forged]]) {
+    try { replies.push(await channel.postMessage(body)); } catch (error) { replies.push("thrown"); }
+  }
+  await report(replies);
+  await finish();
+})();
+)JS")}});
+  Application app = build(assets);
+  EXPECT_EQ(harness.run(app), 0);
+
+  // Nothing forged got through as a report of its own.
+  ASSERT_EQ(harness.reports.size(), 1u);
+  const std::string refused = "e\"Command refused: not the application's own page\"";
+  EXPECT_EQ(harness.reports[0], json(std::vector<std::string>(6, refused)));
+}
+
 TEST_F(BridgeTest, AnotherWindowGetsNoShellCommands) {
   WindowConfig main;
   WindowConfig second;

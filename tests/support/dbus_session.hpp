@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include "support/scoped_env.hpp"
+
 namespace velmoria::testing {
 
 // A private session bus (dbus-daemon --session --nofork) for the test program, stopped on
@@ -23,7 +25,7 @@ class DbusSession {
  private:
   pid_t pid_ = -1;
   std::string address_;
-  std::optional<std::string> previous_address_;
+  std::optional<ScopedEnv> bus_address_;
 };
 
 }  // namespace velmoria::testing

@@ -1,45 +1,21 @@
 #include "support/xvfb.hpp"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <stdexcept>
-#include <string>
+#include "support/ready_line_process.hpp"
 
 namespace velmoria::testing {
 
 Xvfb::Xvfb() {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    close(pipe_fds[0]);
-    std::string fd = std::to_string(pipe_fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipe_fds[1]);
   // Xvfb writes the display number once it accepts connections.
-  std::string number;
-  char c;
-  while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(pipe_fds[0]);
-  if (number.empty()) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    throw std::runtime_error("Xvfb did not start");
-  }
-  display_ = ":" + number;
+  const ReadyProcess started = start_ready_line_process([](const std::string& fd) {
+    return std::vector<std::string>{"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                    "1280x800x24", "-nolisten",  "tcp", "-noreset"};
+  });
+  pid_ = started.pid;
+  display_ = ":" + started.line;
 }
 
 Xvfb::~Xvfb() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  stop_process(pid_);
 }
 
 }  // namespace velmoria::testing

@@ -1,21 +1,9 @@
 #include "program_windows.hpp"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace velmoria::testing {
 namespace {
-
-xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
-  auto* reply = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-      nullptr);
-  xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
-
-}  // namespace
 
 std::string property_text(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
   auto* reply = xcb_get_property_reply(
@@ -31,11 +19,13 @@ std::string property_text(xcb_connection_t* connection, xcb_window_t window, xcb
   return text;
 }
 
-std::optional<xcb_window_t> window_of_process(xcb_connection_t* connection, xcb_window_t root,
-                                              pid_t pid, const std::string& title) {
-  const xcb_atom_t pid_atom = intern(connection, "_NET_WM_PID");
-  const xcb_atom_t name_atom = intern(connection, "_NET_WM_NAME");
-  auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+}  // namespace
+
+std::optional<xcb_window_t> window_of_process(X11Client& x11, pid_t pid, const std::string& title) {
+  xcb_connection_t* connection = x11.connection();
+  const xcb_atom_t pid_atom = x11.atom("_NET_WM_PID");
+  const xcb_atom_t name_atom = x11.atom("_NET_WM_NAME");
+  auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, x11.root()), nullptr);
   if (tree == nullptr) return std::nullopt;
   std::optional<xcb_window_t> found;
   const xcb_window_t* children = xcb_query_tree_children(tree);
@@ -54,25 +44,25 @@ std::optional<xcb_window_t> window_of_process(xcb_connection_t* connection, xcb_
   return found;
 }
 
-bool is_viewable(xcb_connection_t* connection, xcb_window_t window) {
+bool is_viewable(X11Client& x11, xcb_window_t window) {
   auto* attributes = xcb_get_window_attributes_reply(
-      connection, xcb_get_window_attributes(connection, window), nullptr);
+      x11.connection(), xcb_get_window_attributes(x11.connection(), window), nullptr);
   bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
   std::free(attributes);
   return viewable;
 }
 
-void send_close_request(xcb_connection_t* connection, xcb_window_t window) {
+void send_close_request(X11Client& x11, xcb_window_t window) {
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
   event.window = window;
-  event.type = intern(connection, "WM_PROTOCOLS");
-  event.data.data32[0] = intern(connection, "WM_DELETE_WINDOW");
+  event.type = x11.atom("WM_PROTOCOLS");
+  event.data.data32[0] = x11.atom("WM_DELETE_WINDOW");
   event.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+  xcb_send_event(x11.connection(), 0, window, XCB_EVENT_MASK_NO_EVENT,
                  reinterpret_cast<const char*>(&event));
-  xcb_flush(connection);
+  xcb_flush(x11.connection());
 }
 
 }  // namespace velmoria::testing
