@@ -84,13 +84,19 @@ TEST(AudioLoad, AThousandEnginesComeAndGoLeavingNoThreadOrDescriptor) {
   std::this_thread::sleep_for(100ms);
   const std::size_t threads = thread_count();
   const std::size_t fds = open_fd_count();
-  for (int cycle = 0; cycle < 1000; ++cycle) {
-    auto engine = BinauralEngine::create(profile);
-    ASSERT_TRUE(engine) << "cycle " << cycle << ": " << engine.error();
-    // A joined thread can linger in /proc for a moment: one extra, never a growing number.
-    ASSERT_LE(thread_count(), threads + 2) << "cycle " << cycle;
+  for (int cycle = 1; cycle <= 1000; ++cycle) {
+    {
+      auto engine = BinauralEngine::create(profile);
+      ASSERT_TRUE(engine) << "cycle " << cycle << ": " << engine.error();
+    }
+    // A joined thread can linger in /proc for a moment, longer on a loaded machine, so the count
+    // is awaited every hundred cycles: a leak would show as a hundred threads more.
+    if (cycle % 100 == 0) {
+      ASSERT_TRUE(eventually([&] { return thread_count() == threads; }))
+          << "after cycle " << cycle << ": " << thread_count() << " threads, " << threads
+          << " before";
+    }
   }
-  EXPECT_TRUE(eventually([&] { return thread_count() == threads; })) << thread_count();
   EXPECT_EQ(open_fd_count(), fds);
 }
 
