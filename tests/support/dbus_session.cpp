@@ -7,8 +7,8 @@ namespace velmoria::testing {
 DbusSession::DbusSession() {
   // The daemon prints its address once it accepts connections.
   const ReadyProcess started = start_ready_line_process([](const std::string& fd) {
-    return std::vector<std::string>{"dbus-daemon", "--session", "--print-address=" + fd,
-                                    "--nofork"};
+    return std::vector<std::string>{"dbus-daemon", "--config-file=" VELMORIA_PRIVATE_BUS_CONFIG,
+                                    "--print-address=" + fd, "--nofork"};
   });
   pid_ = started.pid;
   address_ = started.line;

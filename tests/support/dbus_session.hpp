@@ -9,9 +9,10 @@
 
 namespace velmoria::testing {
 
-// A private session bus (dbus-daemon --session --nofork) for the test program, stopped on
-// destruction. DBUS_SESSION_BUS_ADDRESS names it while it lives, so every client started
-// afterwards (GDBus, libsecret, an indicator) talks to it and never to the desktop's bus.
+// A private session bus (dbus-daemon with private_bus.conf, which starts no service on demand)
+// for the test program, stopped on destruction. DBUS_SESSION_BUS_ADDRESS names it while it lives,
+// so every client started afterwards (GDBus, libsecret, an indicator) talks to it and never to the
+// desktop's bus.
 class DbusSession {
  public:
   DbusSession();

@@ -51,10 +51,13 @@ struct TrayIconState {
   WeakApplication app;
   TrayIconSpec spec;
   GObjectPtr<GtkMenu> menu;
-  GObjectPtr<GObject> backend;
+  // One of the two, the indicator where a library loads.
+  std::unique_ptr<AppIndicator> indicator;
+  GObjectPtr<GObject> status_icon;
 
   ~TrayIconState() {
-    backend.reset();
+    indicator.reset();
+    status_icon.reset();
     if (menu) gtk_widget_destroy(GTK_WIDGET(menu.get()));
   }
 };
@@ -91,12 +94,14 @@ Result<void> build_tray_icon(Application& app, TrayIconSpec spec) {
   const std::string icon_name = "tray-icon-" + number;
   auto icon_dir = write_icon_file(icon.get(), identifier, icon_name);
   if (icon_dir) {
-    state->backend =
-        GObjectPtr<GObject>(show_app_indicator(identifier + "-tray-" + number, *icon_dir, icon_name,
-                                               state->spec.tooltip, state->menu.get()));
+    state->indicator = AppIndicator::show({.id = identifier + "-tray-" + number,
+                                           .icon_dir = *icon_dir,
+                                           .icon_name = icon_name,
+                                           .title = state->spec.tooltip,
+                                           .menu = state->menu.get()});
   }
-  if (!state->backend) {
-    state->backend = GObjectPtr<GObject>(show_status_icon(
+  if (!state->indicator) {
+    state->status_icon = GObjectPtr<GObject>(show_status_icon(
         icon.get(), state->spec.tooltip, state->menu.get(), [weak](const TrayIconEvent& event) {
           with_icon(weak, [&event](TrayIconState& icon, Application& app) {
             if (icon.spec.on_icon_event) icon.spec.on_icon_event(app, event);

@@ -19,6 +19,8 @@ from . import tray
 from .audio import AudioCapture
 
 HARNESS_ROOT = Path(__file__).resolve().parent.parent
+# A bus that starts no desktop service on demand; the native display tests use it too.
+PRIVATE_BUS_CONFIG = HARNESS_ROOT.parent / "support" / "private_bus.conf"
 SCREEN = "1280x800x24"
 
 XDG_OPEN = """#!/bin/sh
@@ -105,7 +107,8 @@ class Session:
         self.display = ":" + number
 
     def _start_bus(self):
-        process = self._spawn(["dbus-daemon", "--session", "--print-address=1", "--nofork"],
+        process = self._spawn(["dbus-daemon", "--config-file=" + str(PRIVATE_BUS_CONFIG),
+                               "--print-address=1", "--nofork"],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.bus_address = process.stdout.readline().strip()
         if not self.bus_address:

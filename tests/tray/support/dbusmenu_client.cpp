@@ -1,6 +1,8 @@
 #include "dbusmenu_client.hpp"
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace velmoria::testing {
 namespace {
@@ -80,8 +82,20 @@ GVariant* DbusMenuClient::call(const std::string& path, const char* interface, c
 
 MenuNode DbusMenuClient::layout() {
   const gchar* names[] = {"label", "type", nullptr};
-  GVariant* reply = call(menu_path_, "com.canonical.dbusmenu", "GetLayout",
-                         g_variant_new("(ii^as)", 0, -1, names), "(u(ia{sv}av))");
+  const auto get_layout = [&] {
+    return call(menu_path_, "com.canonical.dbusmenu", "GetLayout",
+                g_variant_new("(ii^as)", 0, -1, names), "(u(ia{sv}av))");
+  };
+  // The menu is exported on its own, a moment after the item registers; a host asks again.
+  GVariant* reply = nullptr;
+  for (int attempt = 1; reply == nullptr; ++attempt) {
+    try {
+      reply = get_layout();
+    } catch (const std::runtime_error&) {
+      if (attempt == 100) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
   GVariant* root = g_variant_get_child_value(reply, 1);
   MenuNode node = parse_node(root);
   g_variant_unref(root);
