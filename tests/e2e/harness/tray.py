@@ -85,14 +85,17 @@ def name_pid(bus, name):
 
 
 def wait_for_menu(bus, pid, timeout=20.0):
-    """The menu of the item that the process `pid` registered with the watcher."""
+    """The menu of the item that the process `pid` registered with the watcher, once it answers:
+    the menu is exported a moment after the item registers."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         for item in registered_items(bus):
             owner, _, path = item.partition("/")
             try:
                 if name_pid(bus, owner) == pid:
-                    return TrayMenu(bus, owner, "/" + path)
+                    menu = TrayMenu(bus, owner, "/" + path)
+                    menu.layout()
+                    return menu
             except GLib.Error:
                 continue
         time.sleep(0.2)
