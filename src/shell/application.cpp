@@ -69,6 +69,8 @@ int Application::run(std::function<void(Application&, RunEvent)> on_event) {
   for (const auto& window : app.windows) destroy_window(*window);
   app.windows.clear();
   app.listeners.clear();
+  // The program may end right after this returns; an icon sends what its tray host is owed first.
+  app.tray_icons.clear();
   // Let the destroyed web views finish their clean-up before the loop is left for good.
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   return app.exit_status;

@@ -105,6 +105,9 @@ AppIndicator::AppIndicator(const IndicatorLibrary& library, Spec spec)
 
 AppIndicator::~AppIndicator() {
   if (check_source_ != 0) g_source_remove(check_source_);
+  indicator_.reset();
+  // The reply to the menu click that ended the run may still be queued.
+  if (session_bus_) g_dbus_connection_flush_sync(session_bus_.get(), nullptr, nullptr);
 }
 
 bool AppIndicator::build() {
