@@ -1,15 +1,15 @@
 #include "core/debug_text.hpp"
 
+#include "core/hex_digit.hpp"
 #include "core/utf8.hpp"
 
 namespace velmoria {
 namespace {
 
 void append_code_escape(std::string& out, unsigned char code) {
-  static constexpr char HEX[] = "0123456789abcdef";
   out += "\\u{";
-  if (code >> 4) out += HEX[code >> 4];
-  out += HEX[code & 0xF];
+  if (code >> 4) out += HEX_DIGITS[code >> 4];
+  out += HEX_DIGITS[code & 0xF];
   out += '}';
 }
 

@@ -2,6 +2,9 @@
 
 namespace velmoria {
 
+// The lower-case hexadecimal digits, by value.
+inline constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
 // The value of one hexadecimal digit of either case, or -1 for any other character.
 constexpr int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

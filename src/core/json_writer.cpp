@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/hex_digit.hpp"
 #include "core/number_text.hpp"
 #include "core/utf8.hpp"
 
@@ -17,7 +18,6 @@ void append_integer(std::string& out, Integer value) {
 }
 
 void append_escaped_valid(std::string& out, std::string_view text) {
-  static constexpr char HEX[] = "0123456789abcdef";
   std::size_t plain_from = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -48,8 +48,8 @@ void append_escaped_valid(std::string& out, std::string_view text) {
         break;
       default:
         out += "\\u00";
-        out += HEX[c >> 4];
-        out += HEX[c & 0xF];
+        out += HEX_DIGITS[c >> 4];
+        out += HEX_DIGITS[c & 0xF];
     }
   }
   out.append(text.substr(plain_from));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "core/hex_digit.hpp"
 #include "shell/application_state.hpp"
 #include "shell/asset_protocol.hpp"
 #include "shell/core_modules.hpp"
@@ -13,11 +14,10 @@ namespace velmoria {
 namespace {
 
 std::string hex_token() {
-  static constexpr char DIGITS[] = "0123456789abcdef";
   std::string token;
   for (int part = 0; part < 2; ++part) {
     std::uint64_t value = random_nonce();
-    for (int i = 0; i < 16; ++i, value >>= 4) token.push_back(DIGITS[value & 15]);
+    for (int i = 0; i < 16; ++i, value >>= 4) token.push_back(HEX_DIGITS[value & 15]);
   }
   return token;
 }

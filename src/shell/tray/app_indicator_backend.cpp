@@ -100,8 +100,7 @@ AppIndicator::AppIndicator(const IndicatorLibrary& library, Spec spec)
       spec_(std::move(spec)),
       // Opened first, so the library's own lookup of the bus is likely to finish before its
       // lookup of the watcher.
-      session_bus_(open_session_bus()),
-      rebuilds_left_(MAX_REBUILDS) {}
+      session_bus_(open_session_bus()) {}
 
 AppIndicator::~AppIndicator() {
   if (check_source_ != 0) g_source_remove(check_source_);
@@ -113,8 +112,7 @@ AppIndicator::~AppIndicator() {
 bool AppIndicator::build() {
   // A stuck indicator stays referenced inside the library, its item still exported under its id,
   // so each rebuild takes an id of its own.
-  const int rebuild = MAX_REBUILDS - rebuilds_left_;
-  const std::string id = rebuild == 0 ? spec_.id : spec_.id + "-" + std::to_string(rebuild);
+  const std::string id = rebuilds_ == 0 ? spec_.id : spec_.id + "-" + std::to_string(rebuilds_);
   indicator_ = GObjectPtr<GObject>(
       library_.create(id.c_str(), spec_.icon_name.c_str(), CATEGORY_APPLICATION_STATUS));
   if (!indicator_) return false;
@@ -134,11 +132,11 @@ gboolean AppIndicator::check_registration(gpointer data) {
   auto* self = static_cast<AppIndicator*>(data);
   // Without a watcher now, the library registers by itself once one appears.
   if (is_connected(self->indicator_.get()) || !watcher_on_bus(self->session_bus_.get()) ||
-      self->rebuilds_left_ == 0) {
+      self->rebuilds_ == MAX_REBUILDS) {
     self->check_source_ = 0;
     return G_SOURCE_REMOVE;
   }
-  --self->rebuilds_left_;
+  ++self->rebuilds_;
   if (!self->build()) {
     self->check_source_ = 0;
     return G_SOURCE_REMOVE;

@@ -45,7 +45,7 @@ class AppIndicator {
   Spec spec_;
   GObjectPtr<GDBusConnection> session_bus_;
   GObjectPtr<GObject> indicator_;
-  int rebuilds_left_;
+  int rebuilds_ = 0;
   guint check_source_ = 0;
 };
 

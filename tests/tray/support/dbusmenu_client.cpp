@@ -1,8 +1,8 @@
 #include "dbusmenu_client.hpp"
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
+
+#include "support/eventually.hpp"
 
 namespace velmoria::testing {
 namespace {
@@ -88,14 +88,14 @@ MenuNode DbusMenuClient::layout() {
   };
   // The menu is exported on its own, a moment after the item registers; a host asks again.
   GVariant* reply = nullptr;
-  for (int attempt = 1; reply == nullptr; ++attempt) {
+  eventually([&] {
     try {
       reply = get_layout();
     } catch (const std::runtime_error&) {
-      if (attempt == 100) throw;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-  }
+    return reply != nullptr;
+  });
+  if (reply == nullptr) reply = get_layout();  // throws with the bus's own error
   GVariant* root = g_variant_get_child_value(reply, 1);
   MenuNode node = parse_node(root);
   g_variant_unref(root);
