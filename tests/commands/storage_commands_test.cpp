@@ -69,6 +69,18 @@ TEST_F(StorageCommandsTest, SavingAMappingTwiceKeepsOneRowWithTheFirstId) {
             std::vector<std::string>{"1"});
 }
 
+TEST_F(StorageCommandsTest, FrequenciesOfEveryMagnitudeAreAnsweredInTheirShortestForm) {
+  call(states, "save_mapping", {{"mapping", mapping("a", "Beta", 3.4028235e38)}});
+  call(states, "save_mapping", {{"mapping", mapping("b", "Beta", 1e6)}});
+  call(states, "save_mapping", {{"mapping", mapping("c", "Beta", 1e-45)}});
+  call(states, "save_mapping", {{"mapping", mapping("d", "Beta", -1.1754944e-38)}});
+  const std::string listed = call(states, "get_mappings").value();
+  for (const char* text : {"3.4028235e38", "1000000.0", "1e-45", "-1.1754944e-38"}) {
+    EXPECT_NE(listed.find(std::string("\"beat_frequency\":") + text + ","), std::string::npos)
+        << listed;
+  }
+}
+
 TEST_F(StorageCommandsTest, MappingsAreListedByPatternTypeThenPatternAndDeletedById) {
   json title = mapping("zeta", "Beta", 14);
   title["pattern_type"] = "title";
