@@ -23,8 +23,9 @@ struct SessionInfo {
 SessionInfo session_info(SafetyState& safety);
 
 // Counts one tick of listening while the audio plays unpaused. Reaching the limit starts a
-// ten-minute break: the audio is paused and the page is told by `break-required`; the first
-// counting tick after the break's end starts a fresh count.
+// ten-minute break: the audio is paused, and every counting tick while `break_required` holds
+// tells the page by `break-required`; the first counting tick after the break's end starts a
+// fresh count.
 SessionInfo tick_session(const EventEmitter& emit, AudioState& audio, SafetyState& safety);
 
 SessionInfo get_session_info(SafetyState& safety);

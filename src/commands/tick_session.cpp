@@ -43,10 +43,12 @@ SessionInfo tick_session(const EventEmitter& emit, AudioState& audio, SafetyStat
       seconds += SESSION_TICK_SECONDS;
       if (seconds < MAX_SESSION_SECONDS) return;
       safety.break_required.set(true);
-      // One break at a time: listening on during a running break starts no second one.
-      if (safety.break_until.get()) return;
-      safety.break_until.set(now + BREAK_SECONDS);
-      pause_for_break(audio);
+      // One break at a time: listening on during a running break starts no second one, but
+      // every such tick tells the page again, so that its overlay comes back.
+      if (!safety.break_until.get()) {
+        safety.break_until.set(now + BREAK_SECONDS);
+        pause_for_break(audio);
+      }
       // The page not hearing of it must not fail the tick.
       try {
         if (emit) emit("break-required", "null");

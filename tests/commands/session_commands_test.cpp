@@ -1,4 +1,6 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,10 +18,15 @@ class SessionCommandsTest : public ::testing::Test {
   AlsaTestDevice alsa{AlsaDeviceOptions{}};
   CommandStates app;
 
-  // `count` ticks while the audio plays; the last one's outcome.
+  // `count` ticks; the last one's outcome, with the events that all of them sent.
   CallOutcome tick(int count) {
     CallOutcome last;
-    for (int i = 0; i < count; ++i) last = app("tick_session");
+    std::vector<std::pair<std::string, std::string>> events;
+    for (int i = 0; i < count; ++i) {
+      last = app("tick_session");
+      events.insert(events.end(), last.events.begin(), last.events.end());
+    }
+    last.events = events;
     return last;
   }
 };
@@ -49,46 +56,46 @@ TEST_F(SessionCommandsTest, OnlyTicksWhilePlayingUnpausedCount) {
 TEST_F(SessionCommandsTest, TheLimitStartsATenMinuteBreakThatEndsBeforeTheNextCount) {
   ASSERT_EQ(app("set_manual_override", {{"contextType", "coding"}}).value(), "\"Coding\"");
   struct Step {
+    const char* name;
     int ticks;
     bool resume_first;
-    std::int64_t elapsed, remaining;
-    bool break_required;
+    std::int64_t elapsed;
     std::size_t events;
     bool paused_after;
   };
   const Step steps[] = {
-      {179, false, 5370, 30, false, 0, false},
-      // The 180th counting tick reaches the limit: a break starts and the audio pauses.
-      {1, false, 5400, 0, true, 1, true},
-      // Paused by the break: nothing counts.
-      {1, false, 5400, 0, true, 0, true},
-      // Listening on during the break counts, but starts no second break.
-      {1, true, 5430, 0, true, 0, false},
+      {"up to the limit", 179, false, 5370, 0, false},
+      {"the limit starts a break and pauses", 1, false, 5400, 1, true},
+      {"paused by the break nothing counts", 1, false, 5400, 0, true},
+      {"listening on counts and tells the page again", 1, true, 5430, 1, false},
+      {"every further tick tells it again", 2, false, 5490, 2, false},
   };
   for (const Step& step : steps) {
-    SCOPED_TRACE(step.elapsed);
+    SCOPED_TRACE(step.name);
     if (step.resume_first) {
       EXPECT_EQ(app("toggle_playback").value(), "true");
     }
     const CallOutcome outcome = tick(step.ticks);
     const json info = json::parse(outcome.value());
+    const bool limit_reached = step.elapsed >= 5400;
     EXPECT_EQ(info["elapsed_seconds"], step.elapsed);
-    EXPECT_EQ(info["remaining_seconds"], step.remaining);
-    EXPECT_EQ(info["break_required"], step.break_required);
-    EXPECT_EQ(info["session_active"], !step.break_required);
+    EXPECT_EQ(info["remaining_seconds"], limit_reached ? 0 : 5400 - step.elapsed);
+    EXPECT_EQ(info["break_required"], limit_reached);
+    EXPECT_EQ(info["session_active"], !limit_reached);
     ASSERT_EQ(outcome.events.size(), step.events);
-    if (step.events == 1) {
-      EXPECT_EQ(outcome.events[0].first, "break-required");
-      EXPECT_EQ(outcome.events[0].second, "null");
-      EXPECT_EQ(app.target_volume(), 0.0f);
-      const json safety = json::parse(app("get_safety_status").value());
-      EXPECT_GE(safety["break_remaining_seconds"], 599);
-      EXPECT_LE(safety["break_remaining_seconds"], 600);
+    for (const auto& [event, payload] : outcome.events) {
+      EXPECT_EQ(event, "break-required");
+      EXPECT_EQ(payload, "null");
     }
     EXPECT_EQ(app.status()["is_paused"], step.paused_after);
+    // Only the first tick at the limit starts the break.
+    const json safety = json::parse(app("get_safety_status").value());
+    EXPECT_GE(safety["break_remaining_seconds"], limit_reached ? 599 : 0);
+    EXPECT_LE(safety["break_remaining_seconds"], limit_reached ? 600 : 0);
   }
 
-  // The break's end has come: the next counting tick starts a fresh count.
+  // The break's end has come: the next counting tick starts a fresh count, and nothing is sent
+  // until the limit is counted again.
   app.safety->break_until.set(unix_seconds_now());
   EXPECT_EQ(app("tick_session").value(),
             R"({"session_active":true,"elapsed_seconds":30,"remaining_seconds":5370,)"
@@ -97,9 +104,12 @@ TEST_F(SessionCommandsTest, TheLimitStartsATenMinuteBreakThatEndsBeforeTheNextCo
   EXPECT_EQ(safety["break_required"], false);
   EXPECT_EQ(safety["break_remaining_seconds"], 0);
   EXPECT_EQ(app.safety->break_until.get(), std::nullopt);
-
-  // And the next limit brings the next break.
-  EXPECT_EQ(tick(179).events.size(), 1u);
+  const CallOutcome before_limit = tick(178);
+  EXPECT_EQ(json::parse(before_limit.value())["elapsed_seconds"], 5370);
+  EXPECT_TRUE(before_limit.events.empty());
+  const CallOutcome at_limit = tick(1);
+  EXPECT_EQ(at_limit.events.size(), 1u);
+  EXPECT_EQ(app.status()["is_paused"], true);
 }
 
 }  // namespace
