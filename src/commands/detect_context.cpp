@@ -31,21 +31,23 @@ DetectionResult detect_context(AudioState& audio, ContextDetector& detector, Sto
   const std::optional<std::string> url = detector.browser_url.get();
   log_info(TARGET, "[velmoria:audio] detect_context called — browser_url=" + debug_optional(url));
 
-  ForegroundWindow window{"Unknown", "Unknown"};
+  // A failed or refused query reads nothing: the placeholders stand in, and no mapping applies.
+  ForegroundWindow window;
   if (Result<ForegroundWindow> found = active_window()) {
     window = std::move(*found);
   } else {
     log_warn(TARGET, "Could not detect active window: " + found.error());
   }
-  log_info(TARGET, "[velmoria:audio] active window: app=" + window.app_name +
-                       ", title=" + window.window_title);
+  const std::string app_name = window.app_name.value_or(std::string(UNKNOWN_PLACEHOLDER));
+  const std::string window_title = window.window_title.value_or(std::string(UNKNOWN_PLACEHOLDER));
+  log_info(TARGET, "[velmoria:audio] active window: app=" + app_name + ", title=" + window_title);
 
   const std::int64_t detected_at = detector.now_ms();
   const std::optional<MappingRule> mapping =
       mapping_for_window(mappings, storage, window.app_name, window.window_title);
   const ContextType context =
-      mapping ? mapping->context_type : classify(detector, window.app_name, window.window_title);
-  DetectionResult result{context, window.app_name, window.window_title, url, detected_at};
+      mapping ? mapping->context_type : classify(detector, app_name, window_title);
+  DetectionResult result{context, app_name, window_title, url, detected_at};
 
   if (const std::optional<ContextType> pinned = detector.manual_override.get()) {
     DetectionResult record = manual_override_record(*pinned, detector.now_ms());

@@ -49,13 +49,19 @@ std::vector<MappingRule> prepare_mapping_rules(const std::vector<ContextMapping>
   return rules;
 }
 
+std::optional<std::string> lowered(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return unicode_lower(*text);
+}
+
 const MappingRule* first_matching_rule(const std::vector<MappingRule>& rules,
-                                       std::string_view lowered_app,
-                                       std::string_view lowered_title) {
+                                       const std::optional<std::string>& lowered_app,
+                                       const std::optional<std::string>& lowered_title) {
   for (const MappingRule& rule : rules) {
-    const bool matches = rule.pattern_type == PatternType::App
-                             ? lowered_app == rule.lowered_pattern
-                             : lowered_title.find(rule.lowered_pattern) != std::string_view::npos;
+    const bool matches =
+        rule.pattern_type == PatternType::App
+            ? lowered_app && *lowered_app == rule.lowered_pattern
+            : lowered_title && lowered_title->find(rule.lowered_pattern) != std::string::npos;
     if (matches) return &rule;
   }
   return nullptr;
@@ -64,8 +70,8 @@ const MappingRule* first_matching_rule(const std::vector<MappingRule>& rules,
 }  // namespace
 
 std::optional<MappingRule> mapping_for_window(MappingRules& mappings, StorageState& storage,
-                                              std::string_view app_name,
-                                              std::string_view window_title) {
+                                              const std::optional<std::string>& app_name,
+                                              const std::optional<std::string>& window_title) {
   return mappings.rules.with_lock(
       [&](std::optional<std::vector<MappingRule>>& cached) -> std::optional<MappingRule> {
         if (!cached) {
@@ -78,7 +84,7 @@ std::optional<MappingRule> mapping_for_window(MappingRules& mappings, StorageSta
         }
         if (cached->empty()) return std::nullopt;
         const MappingRule* rule =
-            first_matching_rule(*cached, unicode_lower(app_name), unicode_lower(window_title));
+            first_matching_rule(*cached, lowered(app_name), lowered(window_title));
         if (rule == nullptr) return std::nullopt;
         return *rule;
       });

@@ -32,12 +32,12 @@ struct MappingRules {
 
 // The first enabled mapping that matches the window, in the order of get_mappings: `app` when
 // the application name equals the pattern, `window` when the title contains it, both ignoring
-// case. Rows naming no known context or beat type, or with a beat frequency that is not finite,
-// are skipped. The rows are read from the database when the cache is empty; a failed read
-// leaves it empty (the next detection tries again) and decides nothing.
+// case. A name or title that was not read (none) matches nothing. Rows naming no known context
+// or beat type, or with a beat frequency that is not finite, are skipped. The rows are read from the database when the cache is empty; a
+// failed read leaves it empty (the next detection tries again) and decides nothing.
 std::optional<MappingRule> mapping_for_window(MappingRules& mappings, StorageState& storage,
-                                              std::string_view app_name,
-                                              std::string_view window_title);
+                                              const std::optional<std::string>& app_name,
+                                              const std::optional<std::string>& window_title);
 
 // Called after a mapping was saved or deleted.
 void forget_mapping_rules(MappingRules& mappings);

@@ -150,11 +150,13 @@ struct CommandStates {
   StateRegistry registry;
   StorageFixture storage_fixture{registry};
   std::shared_ptr<AudioState> audio = std::make_shared<AudioState>();
-  std::shared_ptr<ContextDetector> detector = std::make_shared<ContextDetector>();
+  std::shared_ptr<ContextDetector> detector;
   std::shared_ptr<SafetyState> safety = std::make_shared<SafetyState>();
   std::shared_ptr<MappingRules> mappings = std::make_shared<MappingRules>();
 
-  CommandStates() {
+  explicit CommandStates(
+      std::shared_ptr<ContextDetector> detector_state = std::make_shared<ContextDetector>())
+      : detector(std::move(detector_state)) {
     registry.manage(audio);
     registry.manage(detector);
     registry.manage(safety);

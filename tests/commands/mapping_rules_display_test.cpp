@@ -1,9 +1,13 @@
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "commands/command_call.hpp"
+#include "context/platform/active_window.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/child_process.hpp"
 #include "support/scoped_env.hpp"
@@ -151,6 +155,62 @@ TEST_F(MappingDetection, GammaPlaysOnlyOnceTheGammaSwitchIsOn) {
   EXPECT_EQ(detect(app), "Coding Gamma 35.0");
   EXPECT_EQ(app.engine_params().beat_type, BeatType::Gamma);
   EXPECT_EQ(app.engine_params().beat_frequency, 35.0f);
+}
+
+// Without a real name or title the placeholders stand in, and no mapping may take them for one.
+TEST_F(MappingDetection, PlaceholdersMatchNoMapping) {
+  using Setup = std::function<void(X11Client&)>;
+  struct Case {
+    std::string name;
+    Setup setup;
+    std::vector<Row> rows;
+    std::string expected;
+  };
+  const std::string own = *own_exe_stem(std::filesystem::read_symlink("/proc/self/exe").string());
+  const Row unknown_app{"unknown", "app", "Writing", "Alpha", 9.5};
+  const Row unknown_title{"NKNO", "window", "Gaming", "Beta", 18};
+  // A window titled "Figma board" that names no process.
+  const Setup without_process = [](X11Client& x) {
+    const xcb_window_t window = x.create_window();
+    x.set_net_wm_name(window, "Figma board");
+    x.set_active_window(window);
+  };
+  const std::vector<Case> cases = {
+      {"no active window",
+       [](X11Client& x) { x.clear_active_window(); },
+       {unknown_app, unknown_title},
+       "Ambient Alpha 10.0"},
+      {"the program's own window",
+       [&](X11Client& x) {
+         const xcb_window_t window = x.create_window();
+         x.set_net_wm_name(window, own);
+         x.set_active_window(window);
+       },
+       {unknown_app, unknown_title, {own, "window", "Gaming", "Beta", 18}},
+       "Ambient Alpha 10.0"},
+      {"a window without a process", without_process, {unknown_app}, "Creative Theta 6.0"},
+      {"whose title was read",
+       without_process,
+       {unknown_app, {"board", "window", "Gaming", "Beta", 18}},
+       "Gaming Beta 18.0"},
+      {"a title that is not UTF-8",
+       [&](X11Client& x) {
+         const xcb_window_t window = x.create_window();
+         x.set_net_wm_name(window, "bad \xFF");
+         x.set_net_wm_pid(window, child_.pid());
+         x.set_active_window(window);
+       },
+       {unknown_title},
+       "Ambient Alpha 10.0"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    each.setup(client_);
+    // At midday the placeholders alone are Ambient.
+    CommandStates app(std::make_shared<ContextDetector>(system_time_ms, [] { return 12; }));
+    for (const Row& row : each.rows) save(app, row);
+    EXPECT_EQ(detect(app), each.expected);
+  }
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(ActiveWindowDisplay, TitleFallbacks) {
     const Result<ForegroundWindow> found = active_window();
     ASSERT_TRUE(found) << c.name << ": " << found.error();
     EXPECT_EQ(found->window_title, c.title) << c.name;
-    EXPECT_EQ(found->app_name, "Unknown") << c.name;
+    EXPECT_EQ(found->app_name, std::nullopt) << c.name;
     client_->destroy_window(window);
   }
 }
@@ -111,15 +111,15 @@ TEST_F(ActiveWindowDisplay, UnreadableProcessAndWindow) {
   client_->set_active_window(window);
   Result<ForegroundWindow> found = active_window();
   ASSERT_TRUE(found) << found.error();
-  EXPECT_EQ(found->app_name, "Unknown");
+  EXPECT_EQ(found->app_name, std::nullopt);
   EXPECT_EQ(found->window_title, "Editor");
 
   // An id that names no window: every property request fails.
   client_->destroy_window(window);
   found = active_window();
   ASSERT_TRUE(found) << found.error();
-  EXPECT_EQ(found->app_name, "Unknown");
-  EXPECT_EQ(found->window_title, "Unknown");
+  EXPECT_EQ(found->app_name, std::nullopt);
+  EXPECT_EQ(found->window_title, std::nullopt);
 }
 
 TEST_F(ActiveWindowDisplay, OwnWindowIsRefused) {

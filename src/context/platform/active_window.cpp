@@ -122,8 +122,8 @@ std::optional<std::string> trim_comm(std::optional<std::string> text) {
   return std::string(begin, end);
 }
 
-std::string or_unknown(std::optional<std::string> text) {
-  return text ? std::move(*text) : std::string("Unknown");
+std::string_view or_unknown(const std::optional<std::string>& text) {
+  return text ? std::string_view(*text) : UNKNOWN_PLACEHOLDER;
 }
 
 std::optional<std::string> running_executable() {
@@ -199,18 +199,18 @@ Result<ForegroundWindow> active_window() {
   const std::optional<std::string> net_wm_name = utf8_title(
       property_reply(connection, send_property_request(connection, *window, atoms[NET_WM_NAME],
                                                        atoms[UTF8_STRING], TITLE_LONG_LENGTH)));
-  const std::string title = or_unknown(title_or_wm_name(net_wm_name, connection, *window, atoms));
+  std::optional<std::string> title = title_or_wm_name(net_wm_name, connection, *window, atoms);
   const std::optional<std::uint32_t> pid = wm_pid(property_reply(
       connection,
       send_property_request(connection, *window, atoms[NET_WM_PID], XCB_ATOM_CARDINAL, 1)));
-  const std::string app_name = or_unknown(trim_comm(read_proc_comm(pid)));
+  std::optional<std::string> app_name = trim_comm(read_proc_comm(pid));
 
   // The executable does not change while it runs; read once, it also survives being replaced.
   static const std::string own_stem = own_exe_stem(running_executable()).value_or("");
-  if (is_own_window(app_name, title, own_stem)) {
+  if (is_own_window(or_unknown(app_name), or_unknown(title), own_stem)) {
     return failure("Own window is foreground");
   }
-  return ForegroundWindow{app_name, title};
+  return ForegroundWindow{std::move(app_name), std::move(title)};
 }
 
 }  // namespace velmoria

@@ -8,15 +8,19 @@
 
 namespace velmoria {
 
+// What stands for an application name or title that could not be read.
+inline constexpr std::string_view UNKNOWN_PLACEHOLDER = "Unknown";
+
+// What was read of the focused window: none for a name or title that could not be read, so that
+// nothing mistakes the placeholder for a real name.
 struct ForegroundWindow {
-  std::string app_name;
-  std::string window_title;
+  std::optional<std::string> app_name;
+  std::optional<std::string> window_title;
 };
 
 // The application and title of the window that has the focus on the X11 display named by
-// DISPLAY, over a connection of its own that is closed before it returns. A title or process
-// name that cannot be read is "Unknown"; failures of the query itself and the program's own
-// window are error texts.
+// DISPLAY, over a connection of its own that is closed before it returns. Failures of the query
+// itself and the program's own window are error texts.
 Result<ForegroundWindow> active_window();
 
 // The running program's name as the window test compares it: the executable's file name
