@@ -1,5 +1,6 @@
 #include "commands/detect_context.hpp"
 
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,12 +15,21 @@ namespace {
 
 constexpr std::string_view TARGET = "velmoria_lib::commands";
 
-// A mapping's beat, except that Gamma plays only once the user has switched it on in this run;
-// until then the mapped context plays its own beat.
+// The mapping form offers 1 to 40 Hz; a stored row may still hold anything.
+constexpr float MAX_MAPPED_BEAT_HZ = 40.0f;
+// From here a beat lies in the Gamma band, whatever band its mapping names.
+constexpr float GAMMA_FROM_HZ = 30.0f;
+
+// A mapping's beat, unless it may not play: a frequency that is not finite, not above 0 or
+// above 40 Hz never plays, and a Gamma beat (by its type or its frequency) only once the user
+// has switched Gamma on in this run. Instead the mapped context plays its own beat.
 std::optional<ContextBeat> playable_beat(const MappingRule& mapping, const SafetyState& safety) {
-  if (mapping.beat.beat_type == BeatType::Gamma && !safety.gamma_enabled.get()) {
+  const float frequency = mapping.beat.beat_frequency;
+  if (!std::isfinite(frequency) || frequency <= 0.0f || frequency > MAX_MAPPED_BEAT_HZ) {
     return std::nullopt;
   }
+  const bool gamma = mapping.beat.beat_type == BeatType::Gamma || frequency >= GAMMA_FROM_HZ;
+  if (gamma && !safety.gamma_enabled.get()) return std::nullopt;
   return mapping.beat;
 }
 

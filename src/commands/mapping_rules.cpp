@@ -1,7 +1,5 @@
 #include "commands/mapping_rules.hpp"
 
-#include <cmath>
-
 #include "commands/storage_commands.hpp"
 #include "context/unicode_lower.hpp"
 #include "core/log.hpp"
@@ -39,10 +37,7 @@ std::vector<MappingRule> prepare_mapping_rules(const std::vector<ContextMapping>
     const std::optional<PatternType> pattern_type = pattern_type_named(row.pattern_type);
     const std::optional<ContextType> context = context_named(row.context_type);
     const std::optional<BeatType> beat = beat_named(row.beat_type);
-    // An infinite beat frequency would turn the tones into NaN samples.
-    if (!row.enabled || !pattern_type || !context || !beat || !std::isfinite(row.beat_frequency)) {
-      continue;
-    }
+    if (!row.enabled || !pattern_type || !context || !beat) continue;
     rules.push_back(MappingRule{*pattern_type, unicode_lower(row.pattern), *context,
                                 ContextBeat{*beat, row.beat_frequency}});
   }

@@ -33,7 +33,7 @@ struct MappingRules {
 // The first enabled mapping that matches the window, in the order of get_mappings: `app` when
 // the application name equals the pattern, `window` when the title contains it, both ignoring
 // case. A name or title that was not read (none) matches nothing. Rows naming no known context
-// or beat type, or with a beat frequency that is not finite, are skipped. The rows are read from the database when the cache is empty; a
+// or beat type are skipped. The rows are read from the database when the cache is empty; a
 // failed read leaves it empty (the next detection tries again) and decides nothing.
 std::optional<MappingRule> mapping_for_window(MappingRules& mappings, StorageState& storage,
                                               const std::optional<std::string>& app_name,

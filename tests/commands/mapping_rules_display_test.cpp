@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -94,12 +95,11 @@ TEST_F(MappingDetection, TheFirstUsableMatchDecidesContextAndBeat) {
        {{"sleep", "app", "Writing", "Alpha", 9.5, false},
         {"figma", "window", "Gaming", "Beta", 18}},
        "Gaming Beta 18.0"},
-      {"rows naming no member, another pattern type or an endless beat are skipped",
+      {"rows naming no member or another pattern type are skipped",
        {{"sleep", "app", "Focus", "Alpha", 9.5},
         {"Sleep", "app", "Writing", "Epsilon", 9.5},
         {"figma", "window", "coding", "Beta", 20},
-        {"board", "title", "Writing", "Alpha", 9.5},
-        {"SLEEP", "app", "Writing", "Alpha", 1e39}},
+        {"board", "title", "Writing", "Alpha", 9.5}},
        "Creative Theta 6.0"},
       {"a pause context pauses whatever beat the row names",
        {{"sleep", "app", "Meeting", "Beta", 15}},
@@ -155,6 +155,51 @@ TEST_F(MappingDetection, GammaPlaysOnlyOnceTheGammaSwitchIsOn) {
   EXPECT_EQ(detect(app), "Coding Gamma 35.0");
   EXPECT_EQ(app.engine_params().beat_type, BeatType::Gamma);
   EXPECT_EQ(app.engine_params().beat_frequency, 35.0f);
+}
+
+TEST_F(MappingDetection, GammaByFrequencyWaitsForTheSwitchAndUnsafeFrequenciesNeverPlay) {
+  struct Case {
+    std::string beat_type;
+    double frequency;
+    std::string before_gamma;
+    std::string after_gamma;
+  };
+  // Writing's own beat is Alpha 10 Hz.
+  const std::vector<Case> cases = {
+      {"Beta", 29.9, "Writing Beta 29.9", "Writing Beta 29.9"},
+      {"Beta", 30, "Writing Alpha 10.0", "Writing Beta 30.0"},
+      {"Beta", 40, "Writing Alpha 10.0", "Writing Beta 40.0"},
+      {"Gamma", 30, "Writing Alpha 10.0", "Writing Gamma 30.0"},
+      {"Gamma", 12, "Writing Alpha 10.0", "Writing Gamma 12.0"},
+      {"Gamma", 40.5, "Writing Alpha 10.0", "Writing Alpha 10.0"},
+      {"Beta", 100, "Writing Alpha 10.0", "Writing Alpha 10.0"},
+      {"Beta", 1e6, "Writing Alpha 10.0", "Writing Alpha 10.0"},
+      {"Beta", 1e39, "Writing Alpha 10.0", "Writing Alpha 10.0"},
+      {"Delta", 0, "Writing Alpha 10.0", "Writing Alpha 10.0"},
+      {"Delta", -5, "Writing Alpha 10.0", "Writing Alpha 10.0"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.beat_type + " " + std::to_string(each.frequency));
+    CommandStates app;
+    save(app, {"sleep", "app", "Writing", each.beat_type, each.frequency});
+    EXPECT_EQ(detect(app), each.before_gamma);
+    EXPECT_EQ(app("confirm_gamma_warning").value(), "null");
+    EXPECT_EQ(detect(app), each.before_gamma);
+    EXPECT_EQ(app("enable_gamma").value(), "null");
+    EXPECT_EQ(detect(app), each.after_gamma);
+    EXPECT_EQ(app.engine_params().beat_frequency, app.status()["beat_frequency"].get<float>());
+
+    // The row stays as it was saved.
+    const json stored = json::parse(app("get_mappings").value());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["beat_type"], each.beat_type);
+    const auto saved = static_cast<float>(each.frequency);
+    if (std::isfinite(saved)) {
+      EXPECT_EQ(stored[0]["beat_frequency"].get<float>(), saved);
+    } else {
+      EXPECT_TRUE(stored[0]["beat_frequency"].is_null());
+    }
+  }
 }
 
 // Without a real name or title the placeholders stand in, and no mapping may take them for one.
