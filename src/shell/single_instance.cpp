@@ -51,18 +51,17 @@ void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, 
 
 const GDBusInterfaceVTable VTABLE = {on_method_call, nullptr, nullptr, {}};
 
-// A connection of our own, so that closing it gives the name back at once.
-Result<GObjectPtr<GDBusConnection>> connect_session_bus() {
-  GError* error = nullptr;
-  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (address == nullptr) return failure(take_message(error));
+// A connection of our own, so that closing it gives the name back at once; empty when there is
+// no session bus to reach.
+GObjectPtr<GDBusConnection> connect_session_bus() {
+  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (address == nullptr) return {};
   GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
       address,
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
+      nullptr, nullptr, nullptr);
   g_free(address);
-  if (bus == nullptr) return failure(take_message(error));
   return GObjectPtr<GDBusConnection>(bus);
 }
 
@@ -195,7 +194,7 @@ Result<InstanceCheck> claim_single_instance(std::string_view identifier) {
   }
   auto bus = connect_session_bus();
   if (!bus) return claim_lock(identifier);
-  return claim_on_bus(std::move(*bus), identifier);
+  return claim_on_bus(std::move(bus), identifier);
 }
 
 }  // namespace velmoria
