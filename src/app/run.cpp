@@ -7,13 +7,41 @@
 #include "app/setup.hpp"
 #include "commands/invoke_handler.hpp"
 #include "config/embedded_assets.hpp"
+#include "core/log.hpp"
 #include "shell/plugins.hpp"
+#include "shell/single_instance.hpp"
+#include "tray/main_window.hpp"
 
 namespace velmoria {
 namespace {
 
 // The exit status of a fatal error while the context is being built.
 constexpr int CONTEXT_BUILD_FAILURE_STATUS = 101;
+
+// A later start asks for the window, and gets it as the tray's settings item shows it.
+void show_main_window(Application& app) {
+  if (auto window = main_window(app)) show_and_focus(*window);
+}
+
+// Comes before the build, whose log facility already writes into the data directory: a start
+// that finds Velmoria running in the session hands over to it and ends, having changed nothing.
+std::shared_ptr<InstanceClaim> claim_the_session(std::string_view identifier) {
+  auto check = claim_single_instance(identifier);
+  if (!check) fatal_error("Failed to check for a running instance", check.error());
+  switch (check->role) {
+    case InstanceRole::First:
+      break;
+    case InstanceRole::Activated:
+      log_info(SETUP_LOG_TARGET,
+               "[velmoria:startup] already running: asked the running instance to show its window");
+      std::exit(EXIT_SUCCESS);
+    case InstanceRole::LockedOut:
+      fatal_error("Velmoria is already running",
+                  "another instance holds " + check->lock_file.string() +
+                      ", and with no session bus it cannot be asked to show its window");
+  }
+  return check->claim;
+}
 
 }  // namespace
 
@@ -37,7 +65,9 @@ Application build_application(ApplicationBuilder builder) {
     fatal_error("failed to build the generated context during its creation", built->error(),
                 CONTEXT_BUILD_FAILURE_STATUS);
   }
-  auto app = builder.build(std::move(**built));
+  AppContext context = std::move(**built);
+  builder.single_instance(claim_the_session(context.config.identifier), show_main_window);
+  auto app = builder.build(std::move(context));
   if (!app) fatal_error("error while running the application", app.error());
   return *app;
 }

@@ -8,6 +8,7 @@
 #include "shell/asset_protocol.hpp"
 #include "shell/core_modules.hpp"
 #include "shell/paths.hpp"
+#include "shell/single_instance.hpp"
 
 namespace velmoria {
 
@@ -28,6 +29,17 @@ void fail_setup(ApplicationState& app, const std::string& text) {
   gtk_main_quit();
 }
 
+// Activations wait for setup, so that they find the windows and the states in place.
+void serve_activations(const std::shared_ptr<ApplicationState>& app) {
+  if (!app->instance_claim) return;
+  app->instance_claim->on_activate([weak = std::weak_ptr<ApplicationState>(app)] {
+    const auto live = weak.lock();
+    if (!live || !live->running || !live->on_activate) return;
+    Application handle(live);
+    live->on_activate(handle);
+  });
+}
+
 gboolean on_ready(gpointer data) {
   const auto app = static_cast<std::weak_ptr<ApplicationState>*>(data)->lock();
   if (!app || !app->running) return G_SOURCE_REMOVE;
@@ -40,6 +52,7 @@ gboolean on_ready(gpointer data) {
         return G_SOURCE_REMOVE;
       }
     }
+    serve_activations(app);
     if (app->on_event) app->on_event(handle, RunEvent::Ready);
   } catch (const std::exception& error) {
     fail_setup(*app, error.what());
@@ -127,6 +140,13 @@ ApplicationBuilder& ApplicationBuilder::invoke_handler(InvokeHandler handler) {
   return *this;
 }
 
+ApplicationBuilder& ApplicationBuilder::single_instance(
+    std::shared_ptr<InstanceClaim> claim, std::function<void(Application&)> on_activate) {
+  instance_claim_ = std::move(claim);
+  on_activate_ = std::move(on_activate);
+  return *this;
+}
+
 Result<Application> ApplicationBuilder::build(AppContext context) {
   if (!gtk_init_check(nullptr, nullptr)) return failure("failed to initialise GTK: no display");
   auto state = std::make_shared<ApplicationState>();
@@ -135,6 +155,8 @@ Result<Application> ApplicationBuilder::build(AppContext context) {
   state->plugins.insert(state->plugins.end(), plugins_.begin(), plugins_.end());
   state->setup = setup_;
   state->invoke_handler = invoke_handler_;
+  state->instance_claim = instance_claim_;
+  state->on_activate = on_activate_;
   state->bridge_token = hex_token();
   state->web_context = web_context_in(app_data_dir(state->context.config.identifier));
   register_asset_scheme(state);

@@ -18,6 +18,7 @@ namespace velmoria {
 
 struct ApplicationState;
 struct WindowState;
+class InstanceClaim;
 
 enum class WindowEventKind { CloseRequested, Destroyed, Focused, Blurred, Moved, Resized };
 
@@ -118,6 +119,10 @@ class ApplicationBuilder {
   ApplicationBuilder& plugin(Plugin plugin);
   ApplicationBuilder& setup(SetupRoutine routine);
   ApplicationBuilder& invoke_handler(InvokeHandler handler);
+  // Keeps the claim for the application's life. Once setup has run, each later start that
+  // deferred to this one calls `on_activate` on the main thread.
+  ApplicationBuilder& single_instance(std::shared_ptr<InstanceClaim> claim,
+                                      std::function<void(Application&)> on_activate);
   // Initialises GTK, starts the plug-ins and prepares the web context; windows come with run().
   Result<Application> build(AppContext context);
 
@@ -125,6 +130,8 @@ class ApplicationBuilder {
   std::vector<Plugin> plugins_;
   SetupRoutine setup_;
   InvokeHandler invoke_handler_;
+  std::shared_ptr<InstanceClaim> instance_claim_;
+  std::function<void(Application&)> on_activate_;
 };
 
 }  // namespace velmoria

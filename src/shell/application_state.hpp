@@ -40,6 +40,8 @@ struct ApplicationState {
   std::vector<Plugin> plugins;  // the core modules, then the registered plug-ins in order
   SetupRoutine setup;
   InvokeHandler invoke_handler;
+  std::shared_ptr<InstanceClaim> instance_claim;
+  std::function<void(Application&)> on_activate;
   StateRegistry states;
   std::vector<std::shared_ptr<WindowState>> windows;
   std::vector<EventListener> listeners;

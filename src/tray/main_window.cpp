@@ -22,6 +22,11 @@ std::optional<Window> main_window(const Application& app) {
   return app.window(MAIN_WINDOW_LABEL);
 }
 
+void show_and_focus(const Window& window) {
+  (void)window.show();
+  (void)window.set_focus();
+}
+
 void on_main_window_event(const Application& app, WindowEvent& event) {
   if (event.kind() != WindowEventKind::CloseRequested) return;
   if (!should_hide(app)) return;

@@ -12,6 +12,9 @@ inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
 // nothing.
 std::optional<Window> main_window(const Application& app);
 
+// Shows the window and gives it the keyboard focus; failures are dropped.
+void show_and_focus(const Window& window);
+
 // The close rule: a close request hides the window when `minimize_to_tray` is set, read afresh
 // from the database, or when the preferences cannot be read; otherwise the close goes ahead.
 // Every other event is ignored.

@@ -42,8 +42,7 @@ void on_tray_icon_event(Application& app, const TrayIconEvent& event) {
     (void)window->hide();
     return;
   }
-  (void)window->show();
-  (void)window->set_focus();
+  show_and_focus(*window);
 }
 
 void on_tray_menu_event(Application& app, std::string_view item_id) {
@@ -55,10 +54,7 @@ void on_tray_menu_event(Application& app, std::string_view item_id) {
     if (entry.item_id != item_id) continue;
     auto window = main_window(app);
     if (!window) return;
-    if (entry.show_window) {
-      (void)window->show();
-      (void)window->set_focus();
-    }
+    if (entry.show_window) show_and_focus(*window);
     (void)app.emit_to(window->label(), entry.event, entry.payload);
     return;
   }

@@ -2,7 +2,10 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +31,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* SUCCESS_LINE =
     "[velmoria_lib][INFO] Velmoria v0.2.13 started successfully — auth: loopback server";
+constexpr const char* DEFERRED_RECORD =
+    "INFO] [velmoria:startup] already running: asked the running instance to show its window";
 
 // The level and message of every velmoria_lib record, in order.
 std::vector<std::string> startup_records(const std::string& log) {
@@ -58,6 +63,13 @@ std::vector<std::string> schema_names(const fs::path& database) {
   return names;
 }
 
+// The names in a data directory, which a start that defers to a running one must not change.
+std::set<std::string> entry_names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
 void execute(const fs::path& database, const char* sql) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
@@ -80,15 +92,7 @@ class ProgramTest : public ::testing::Test {
     testing::Program program;
 
     Run(const ProgramTest& test, const fs::path& data_home, const fs::path& output)
-        : program(VELMORIA_PROGRAM,
-                  {{"DISPLAY", test.xvfb_.display()},
-                   {"HOME", test.alsa_.home().string()},
-                   {"XDG_DATA_HOME", data_home.string()},
-                   {"XDG_RUNTIME_DIR", output.string()},
-                   {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
-                   {"NO_AT_BRIDGE", "1"},
-                   {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "--inherited"}},
-                  output) {}
+        : program(VELMORIA_PROGRAM, test.program_env(data_home, output, bus.address()), output) {}
 
     std::unique_ptr<testing::DbusMenuClient> menu() {
       auto item = watcher.wait_for_item();
@@ -100,6 +104,17 @@ class ProgramTest : public ::testing::Test {
       menu.click(testing::id_of(menu.layout(), label));
     }
   };
+
+  std::map<std::string, std::string> program_env(const fs::path& data_home, const fs::path& output,
+                                                 const std::string& bus_address) const {
+    return {{"DISPLAY", xvfb_.display()},
+            {"HOME", alsa_.home().string()},
+            {"XDG_DATA_HOME", data_home.string()},
+            {"XDG_RUNTIME_DIR", output.string()},
+            {"DBUS_SESSION_BUS_ADDRESS", bus_address},
+            {"NO_AT_BRIDGE", "1"},
+            {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "--inherited"}};
+  }
 
   fs::path data_dir(const fs::path& data_home) const {
     return data_home / "com.orrinvale.velmoria";
@@ -233,6 +248,78 @@ TEST_F(ProgramTest, CloseRequestHidesOrClosesByTheStoredPreference) {
     }
     EXPECT_EQ(run.program.wait_for_exit(), 0) << run.program.err();
   }
+}
+
+TEST_F(ProgramTest, ASecondStartShowsTheFirstsWindowAndEndsLeavingItsDataAlone) {
+  const fs::path data_home = dir_.path() / "data";
+  const fs::path first_out = dir_.path() / "first";
+  fs::create_directories(first_out);
+  Run run(*this, data_home, first_out);
+  ASSERT_TRUE(run.program.wait_for_output(SUCCESS_LINE)) << run.program.err();
+  auto menu = run.menu();
+  ASSERT_TRUE(menu) << "the tray never registered";
+  EXPECT_FALSE(window_viewable(run));
+  const fs::path dir = data_dir(data_home);
+  const std::set<std::string> names = entry_names(dir);
+  const std::string diag = testing::read_file(dir / "velmoria-diag.log");
+
+  {
+    const fs::path out = dir_.path() / "second";
+    fs::create_directories(out);
+    testing::Program second(VELMORIA_PROGRAM, program_env(data_home, out, run.bus.address()), out);
+    EXPECT_EQ(second.wait_for_exit(), 0) << second.err();
+    EXPECT_EQ(startup_records(second.out()), std::vector<std::string>{DEFERRED_RECORD});
+    EXPECT_EQ(second.err(), "");
+  }
+  EXPECT_TRUE(testing::eventually([&] { return window_viewable(run); }));
+  EXPECT_TRUE(run.program.running());
+  EXPECT_EQ(run.watcher.item_senders().size(), 1u);
+  // Every start begins the diagnostic log afresh and writes the log file; this one did neither.
+  EXPECT_EQ(entry_names(dir), names);
+  EXPECT_EQ(testing::read_file(dir / "velmoria-diag.log"), diag);
+  EXPECT_EQ(testing::read_file(dir / "logs" / "Velmoria.log").find("already running"),
+            std::string::npos);
+
+  // The name goes with the first, so the next start is the one instance.
+  run.choose(*menu, "Quit Velmoria");
+  ASSERT_EQ(run.program.wait_for_exit(), 0);
+  const fs::path out = dir_.path() / "third";
+  fs::create_directories(out);
+  testing::Program third(VELMORIA_PROGRAM, program_env(data_home, out, run.bus.address()), out);
+  EXPECT_TRUE(third.wait_for_output(SUCCESS_LINE)) << third.out() << third.err();
+  EXPECT_TRUE(testing::eventually([&] { return run.watcher.item_senders().size() == 2; }));
+}
+
+TEST_F(ProgramTest, WithoutASessionBusALockKeepsASecondStartOut) {
+  const fs::path data_home = dir_.path() / "data";
+  const std::string no_bus = "unix:path=" + (dir_.path() / "no-bus").string();
+  const auto start = [&](const char* name) {
+    const fs::path out = dir_.path() / name;
+    fs::create_directories(out);
+    return std::make_unique<testing::Program>(VELMORIA_PROGRAM, program_env(data_home, out, no_bus),
+                                              out);
+  };
+  auto first = start("first");
+  ASSERT_TRUE(first->wait_for_output(SUCCESS_LINE)) << first->err();
+  const fs::path dir = data_dir(data_home);
+  const fs::path lock = dir / "instance.lock";
+  EXPECT_TRUE(fs::exists(lock));
+  const std::set<std::string> names = entry_names(dir);
+  const std::string diag = testing::read_file(dir / "velmoria-diag.log");
+
+  auto second = start("second");
+  EXPECT_EQ(second->wait_for_exit(), 1);
+  EXPECT_EQ(second->err(), "Velmoria is already running: another instance holds " + lock.string() +
+                               ", and with no session bus it cannot be asked to show its window\n");
+  EXPECT_EQ(second->out(), "");
+  EXPECT_TRUE(first->running());
+  EXPECT_EQ(entry_names(dir), names);
+  EXPECT_EQ(testing::read_file(dir / "velmoria-diag.log"), diag);
+
+  // The kernel lets go of the lock with the process, however it ends.
+  first.reset();
+  auto third = start("third");
+  EXPECT_TRUE(third->wait_for_output(SUCCESS_LINE)) << third->out() << third->err();
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ StatusNotifierWatcher::~StatusNotifierWatcher() {
 
 void StatusNotifierWatcher::item_registered(const std::string& sender, const std::string& service) {
   std::lock_guard<std::mutex> lock(mutex_);
+  senders_.insert(sender);
   if (item_) return;
   if (!service.empty() && service[0] == '/') {
     item_ = NotifierItem{sender, service};
@@ -102,6 +103,11 @@ void StatusNotifierWatcher::name_acquired() {
   std::lock_guard<std::mutex> lock(mutex_);
   owned_ = true;
   changed_.notify_all();
+}
+
+std::set<std::string> StatusNotifierWatcher::item_senders() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return senders_;
 }
 
 std::optional<NotifierItem> StatusNotifierWatcher::wait_for_item(

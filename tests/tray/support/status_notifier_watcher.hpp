@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -29,6 +30,8 @@ class StatusNotifierWatcher {
   // The first item registered, waiting for it; nullopt on timeout.
   std::optional<NotifierItem> wait_for_item(
       std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The bus connections that have registered an item so far.
+  std::set<std::string> item_senders();
 
   // Called on the watcher's thread.
   void item_registered(const std::string& sender, const std::string& service);
@@ -45,6 +48,7 @@ class StatusNotifierWatcher {
   std::condition_variable changed_;
   bool owned_ = false;
   std::optional<NotifierItem> item_;
+  std::set<std::string> senders_;
 };
 
 }  // namespace velmoria::testing
