@@ -41,12 +41,25 @@ Result<SqliteConnection> open_connection(const std::filesystem::path& path) {
   return conn;
 }
 
+// In one transaction, so that a statement that fails leaves the file as it was. IMMEDIATE takes
+// the write lock before the first statement rather than upgrading to it on the way.
+Result<void> apply_schema(SqliteConnection& conn) {
+  auto applied = execute_batch(conn, "BEGIN IMMEDIATE");
+  if (applied) applied = execute_batch(conn, SCHEMA_SQL);
+  if (applied) applied = execute_batch(conn, "COMMIT");
+  // Some failures end the transaction by themselves; the rollback is for the others.
+  if (!applied && sqlite3_get_autocommit(conn.get()) == 0) {
+    (void)execute_batch(conn, "ROLLBACK");
+  }
+  return applied;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<StorageState>> open_storage(const std::filesystem::path& data_directory) {
   auto conn = open_connection(data_directory / DATABASE_FILE_NAME);
   if (!conn) return failure("Failed to open database: " + conn.error());
-  if (auto applied = execute_batch(*conn, SCHEMA_SQL); !applied) {
+  if (auto applied = apply_schema(*conn); !applied) {
     return failure("Migration failed: " + applied.error());
   }
   return std::make_unique<StorageState>(std::move(*conn));

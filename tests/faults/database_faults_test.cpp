@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -127,21 +128,51 @@ TEST_F(DatabaseFaultsTest, ADataDirectoryThatTurnsReadOnlyRefusesWritesUntilItRe
   EXPECT_EQ(call(states, "get_usage_stats", {{"days", 100000}}).value(), R"([["Coding",60]])");
 }
 
+// Runs SQL on a database file over a connection of its own, as another program would.
+void run_sql(const std::filesystem::path& database, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
 // The program refuses to start on it (its fatal line carries this text) and leaves the user's
-// file exactly as it was, however often it is tried.
-TEST(DatabaseFaults, AFileThatIsNotADatabaseIsRefusedAndLeftUntouched) {
-  const TempDir data_dir;
-  const std::filesystem::path database = data_dir.path() / "velmoria.db";
+// file exactly as it was, however often it is tried: the schema's earlier statements are rolled
+// back with the failing one.
+TEST(DatabaseFaults, AFileThatIsNotOneOfOurDatabasesIsRefusedAndLeftUntouched) {
   std::string garbage(8192, '\0');
   for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 131 % 251);
-  write_file(database, garbage);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const auto opened = open_storage(data_dir.path());
-    ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error(), "Migration failed: file is not a database");
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"not a database", [&](const auto& database) { write_file(database, garbage); },
+       "Migration failed: file is not a database"},
+      {"a usage table without timestamps",
+       [](const auto& database) {
+         run_sql(database,
+                 "CREATE TABLE usage_logs (id INTEGER PRIMARY KEY, context_type TEXT, "
+                 "beat_type TEXT, app_name TEXT, duration_secs INTEGER);"
+                 "INSERT INTO usage_logs VALUES (1, 'Coding', 'Beta', 'code', 60)");
+       },
+       "Migration failed: no such column: timestamp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir data_dir;
+    const std::filesystem::path database = data_dir.path() / "velmoria.db";
+    c.make(database);
+    const std::string before = read_file(database);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const auto opened = open_storage(data_dir.path());
+      ASSERT_FALSE(opened);
+      EXPECT_EQ(opened.error(), c.error);
+    }
+    EXPECT_EQ(read_file(database), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data_dir.path()), {}), 1);
   }
-  EXPECT_EQ(read_file(database), garbage);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data_dir.path()), {}), 1);
 }
 
 }  // namespace
