@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include "core/log.hpp"
 #include "storage/schema.hpp"
 #include "storage/sqlite_statement.hpp"
+#include "storage/write_ahead_log.hpp"
 
 namespace velmoria {
 namespace {
@@ -61,6 +63,14 @@ Result<std::unique_ptr<StorageState>> open_storage(const std::filesystem::path& 
   if (!conn) return failure("Failed to open database: " + conn.error());
   if (auto applied = apply_schema(*conn); !applied) {
     return failure("Migration failed: " + applied.error());
+  }
+  // After the schema: the mode cannot change inside a transaction, and switching rewrites the
+  // file's header, which a failed start must not do.
+  if (auto logged = use_write_ahead_log(*conn); !logged) {
+    log_warn(
+        "velmoria_lib",
+        "[velmoria:startup] Write-ahead log not enabled, keeping the database's journal mode: " +
+            logged.error());
   }
   return std::make_unique<StorageState>(std::move(*conn));
 }
