@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include "core/log.hpp"
 #include "storage/schema.hpp"
 #include "storage/sqlite_statement.hpp"
+#include "storage/write_ahead_log.hpp"
 
 namespace velmoria {
 namespace {
@@ -41,13 +43,34 @@ Result<SqliteConnection> open_connection(const std::filesystem::path& path) {
   return conn;
 }
 
+// In one transaction, so that a statement that fails leaves the file as it was. IMMEDIATE takes
+// the write lock before the first statement rather than upgrading to it on the way.
+Result<void> apply_schema(SqliteConnection& conn) {
+  auto applied = execute_batch(conn, "BEGIN IMMEDIATE");
+  if (applied) applied = execute_batch(conn, SCHEMA_SQL);
+  if (applied) applied = execute_batch(conn, "COMMIT");
+  // Some failures end the transaction by themselves; the rollback is for the others.
+  if (!applied && sqlite3_get_autocommit(conn.get()) == 0) {
+    (void)execute_batch(conn, "ROLLBACK");
+  }
+  return applied;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<StorageState>> open_storage(const std::filesystem::path& data_directory) {
   auto conn = open_connection(data_directory / DATABASE_FILE_NAME);
   if (!conn) return failure("Failed to open database: " + conn.error());
-  if (auto applied = execute_batch(*conn, SCHEMA_SQL); !applied) {
+  if (auto applied = apply_schema(*conn); !applied) {
     return failure("Migration failed: " + applied.error());
+  }
+  // After the schema: the mode cannot change inside a transaction, and switching rewrites the
+  // file's header, which a failed start must not do.
+  if (auto logged = use_write_ahead_log(*conn); !logged) {
+    log_warn(
+        "velmoria_lib",
+        "[velmoria:startup] Write-ahead log not enabled, keeping the database's journal mode: " +
+            logged.error());
   }
   return std::make_unique<StorageState>(std::move(*conn));
 }

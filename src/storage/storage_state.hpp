@@ -17,7 +17,9 @@ struct StorageState {
 
 inline constexpr const char* DATABASE_FILE_NAME = "velmoria.db";
 
-// Opens velmoria.db in the data directory and applies the schema.
+// Opens velmoria.db in the data directory, applies the schema and, where the file and directory
+// allow it, switches the database to a write-ahead log (else one warning line, and the file keeps
+// its journal mode).
 // Errors: "Failed to open database: {}" or "Migration failed: {}".
 Result<std::unique_ptr<StorageState>> open_storage(const std::filesystem::path& data_directory);
 

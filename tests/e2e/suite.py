@@ -671,7 +671,7 @@ def run_second(desktop, steps, saved):
     desktop.end_program()
 
 
-# -- run 3: the account is remembered; run 4: declining the safety notice -----------------
+# -- run 3: the account is remembered, a setting outlives SIGKILL; run 4: the notice declined
 
 def run_third(desktop, steps):
     def account_restored():
@@ -681,10 +681,27 @@ def run_third(desktop, steps):
         open_view(desktop, "Account", "Account")
         expect(desktop.page.wait_text(ACCOUNT_EMAIL, 8), "the stored account is not shown")
         desktop.shot("account-restored")
-        desktop.menu.click("Quit Velmoria")
-        expect(desktop.program.wait(15) == 0, "Quit did not end the program with status 0")
+        back_to_dashboard(desktop)
 
-    steps.run("the signed-in account is restored from the keyring", account_restored)
+    if not steps.run("the signed-in account is restored from the keyring", account_restored):
+        desktop.end_program()
+        return
+
+    def saved_setting_outlives_kill():
+        page = desktop.page
+        open_view(desktop, "Settings", "Settings")
+        expect(switch_state(page, "Usage Telemetry") == "true", "telemetry is not on")
+        page.click("label", "Usage Telemetry", exact=False)
+        # The switch moves when the save has answered; the program is killed as soon as it shows.
+        expect(wait_until(lambda: switch_state(page, "Usage Telemetry") == "false", 5, 0.02),
+               "the switch did not turn off")
+        desktop.program.kill_at_once()
+        expect(not desktop.program.alive(), "the program outlived SIGKILL")
+        stored = desktop.program.pref("telemetry_opt_in")
+        expect(stored == "false", "telemetry_opt_in reads %r after the kill" % stored)
+
+    steps.run("a setting answered as saved is kept when the program is killed at once",
+              saved_setting_outlives_kill)
     desktop.end_program()
 
 

@@ -2,14 +2,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "commands/command_call.hpp"
 #include "fault_support.hpp"
+#include "storage/schema.hpp"
 
 namespace velmoria::testing {
 namespace {
@@ -17,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-// Another process that takes the database's exclusive lock and holds it until told to let go.
+// Another process that takes the database's write lock and holds it until told to let go.
 class LockingProcess {
  public:
   explicit LockingProcess(const std::filesystem::path& database) {
@@ -88,6 +92,8 @@ TEST_F(DatabaseFaultsTest, ALockHeldPastTheBusyTimeoutFailsOneCallAndTheNextOneS
             "database is locked");
   // SQLite kept retrying for its whole busy timeout before giving up.
   EXPECT_GE(std::chrono::steady_clock::now() - started, 4900ms);
+  // Reading is not held up by the writer: the log keeps the last committed state for readers.
+  EXPECT_FLOAT_EQ(prefs(states)["volume"].get<float>(), 0.1f);
 
   // A call made while the lock is still held waits, and goes through once it is let go.
   std::thread release([&] {
@@ -104,44 +110,127 @@ TEST_F(DatabaseFaultsTest, ALockHeldPastTheBusyTimeoutFailsOneCallAndTheNextOneS
   EXPECT_FLOAT_EQ(stored["carrier_frequency"].get<float>(), 300.0f);
 }
 
-// Root ignores permission bits, so the directory is made immutable instead: SQLite can then
-// create no journal beside the database, which is what a read-only directory does to it.
-TEST_F(DatabaseFaultsTest, ADataDirectoryThatTurnsReadOnlyRefusesWritesUntilItRecovers) {
-  ASSERT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.1"}}).value(), "null");
-  const json usage = {nullptr, "Coding", "Beta", "code", 60, 1700000000};
-  {
-    ImmutableDirectory read_only(fixture.data_dir.path());
-    if (!read_only.applied()) GTEST_SKIP() << "the file system has no immutable attribute";
-    for (const auto& [name, payload] : std::vector<std::pair<std::string, json>>{
-             {"save_pref", {{"key", "volume"}, {"value", "0.2"}}},
-             {"log_usage", {{"log", usage}}}}) {
-      EXPECT_EQ(call(states, name, payload).error(), "unable to open database file") << name;
-    }
-    // Reading needs no journal: what was stored is still there.
-    EXPECT_FLOAT_EQ(prefs(states)["volume"].get<float>(), 0.1f);
-  }
-  EXPECT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.2"}}).value(), "null");
-  EXPECT_EQ(call(states, "log_usage", {{"log", usage}}).value(), "null");
-  EXPECT_FLOAT_EQ(prefs(states)["volume"].get<float>(), 0.2f);
-  // One row: the refused one left nothing half written.
-  EXPECT_EQ(call(states, "get_usage_stats", {{"days", 100000}}).value(), R"([["Coding",60]])");
+// Runs SQL on a database file over a connection of its own, as another program would.
+void run_sql(const std::filesystem::path& database, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
 }
 
 // The program refuses to start on it (its fatal line carries this text) and leaves the user's
-// file exactly as it was, however often it is tried.
-TEST(DatabaseFaults, AFileThatIsNotADatabaseIsRefusedAndLeftUntouched) {
-  const TempDir data_dir;
-  const std::filesystem::path database = data_dir.path() / "velmoria.db";
+// file exactly as it was, however often it is tried: the schema's earlier statements are rolled
+// back with the failing one, and the file is not switched to another journal mode.
+TEST(DatabaseFaults, AFileThatIsNotOneOfOurDatabasesIsRefusedAndLeftUntouched) {
   std::string garbage(8192, '\0');
   for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 131 % 251);
-  write_file(database, garbage);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const auto opened = open_storage(data_dir.path());
-    ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error(), "Migration failed: file is not a database");
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"not a database", [&](const auto& database) { write_file(database, garbage); },
+       "Migration failed: file is not a database"},
+      {"a usage table without timestamps",
+       [](const auto& database) {
+         run_sql(database,
+                 "CREATE TABLE usage_logs (id INTEGER PRIMARY KEY, context_type TEXT, "
+                 "beat_type TEXT, app_name TEXT, duration_secs INTEGER);"
+                 "INSERT INTO usage_logs VALUES (1, 'Coding', 'Beta', 'code', 60)");
+       },
+       "Migration failed: no such column: timestamp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir data_dir;
+    const std::filesystem::path database = data_dir.path() / "velmoria.db";
+    c.make(database);
+    const std::string before = read_file(database);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const auto opened = open_storage(data_dir.path());
+      ASSERT_FALSE(opened);
+      EXPECT_EQ(opened.error(), c.error);
+    }
+    EXPECT_EQ(read_file(database), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data_dir.path()), {}), 1);
   }
-  EXPECT_EQ(read_file(database), garbage);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data_dir.path()), {}), 1);
+}
+
+// How an earlier run left the data: this program keeps a write-ahead log beside the database, an
+// earlier version kept a rollback journal.
+enum class EarlierJournal { WriteAheadLog, Rollback };
+
+void store_volume_as_left_by(EarlierJournal journal, const std::filesystem::path& data_dir) {
+  if (journal == EarlierJournal::Rollback) {
+    run_sql(data_dir / "velmoria.db", std::string(SCHEMA_SQL).c_str());
+    run_sql(data_dir / "velmoria.db", "INSERT INTO user_prefs VALUES ('volume', '0.1')");
+    return;
+  }
+  StateRegistry states;
+  auto storage = open_storage(data_dir);
+  ASSERT_TRUE(storage) << storage.error();
+  states.manage(std::shared_ptr<StorageState>(std::move(*storage)));
+  ASSERT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.1"}}).value(), "null");
+}
+
+// Root ignores permission bits, so the file or directory is made immutable instead, which is what
+// a read-only one is to anybody else. The program starts and reads what is stored; where the log
+// cannot be switched on it says so once and goes on in the journal the file has, and each write
+// answers the database's error. A log kept from an earlier run needs no new file, so a read-only
+// directory still takes writes into it.
+TEST(DatabaseFaults, AReadOnlyDatabaseOrDirectoryStillStartsAndReads) {
+  struct Case {
+    const char* name;
+    EarlierJournal earlier;
+    bool directory;           // the data directory is read-only, else the database file
+    const char* warning;      // the cause the one warning line names, or none
+    const char* write_error;  // what each write answers, or none when it is stored
+  };
+  const char* const READ_ONLY = "attempt to write a readonly database";
+  const char* const CANNOT_CREATE = "unable to open database file";
+  const Case cases[] = {
+      {"file with a log", EarlierJournal::WriteAheadLog, false, nullptr, READ_ONLY},
+      {"file with a journal", EarlierJournal::Rollback, false, READ_ONLY, READ_ONLY},
+      {"directory with a log", EarlierJournal::WriteAheadLog, true, nullptr, nullptr},
+      {"directory with a journal", EarlierJournal::Rollback, true, CANNOT_CREATE, CANNOT_CREATE},
+  };
+  const json usage = {nullptr, "Coding", "Beta", "code", 60, 1700000000};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir data_dir;
+    store_volume_as_left_by(c.earlier, data_dir.path());
+    const ImmutablePath read_only(c.directory ? data_dir.path() : data_dir.path() / "velmoria.db");
+    if (!read_only.applied()) GTEST_SKIP() << "the file system has no immutable attribute";
+
+    ::testing::internal::CaptureStdout();
+    auto storage = open_storage(data_dir.path());
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(storage) << storage.error();
+    if (c.warning != nullptr) {
+      EXPECT_NE(log.find("[velmoria_lib][WARN] [velmoria:startup] Write-ahead log not enabled, "
+                         "keeping the database's journal mode: " +
+                         std::string(c.warning) + "\n"),
+                std::string::npos)
+          << log;
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.warning != nullptr ? 1 : 0) << log;
+
+    StateRegistry states;
+    states.manage(std::shared_ptr<StorageState>(std::move(*storage)));
+    EXPECT_FLOAT_EQ(prefs(states)["volume"].get<float>(), 0.1f);
+    const auto saved = call(states, "save_pref", {{"key", "volume"}, {"value", "0.2"}});
+    const auto logged = call(states, "log_usage", {{"log", usage}});
+    if (c.write_error != nullptr) {
+      EXPECT_EQ(saved.error(), c.write_error);
+      EXPECT_EQ(logged.error(), c.write_error);
+      EXPECT_FLOAT_EQ(prefs(states)["volume"].get<float>(), 0.1f);
+    } else {
+      EXPECT_EQ(saved.value(), "null");
+      EXPECT_EQ(logged.value(), "null");
+      EXPECT_FLOAT_EQ(prefs(states)["volume"].get<float>(), 0.2f);
+    }
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace velmoria::testing {
 namespace {
 
 bool set_immutable(const std::filesystem::path& path, bool on) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return false;
   int flags = 0;
   if (::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
@@ -30,11 +30,11 @@ std::size_t entries(const char* directory) {
 
 }  // namespace
 
-ImmutableDirectory::ImmutableDirectory(std::filesystem::path path) : path_(std::move(path)) {
+ImmutablePath::ImmutablePath(std::filesystem::path path) : path_(std::move(path)) {
   applied_ = set_immutable(path_, true);
 }
 
-ImmutableDirectory::~ImmutableDirectory() {
+ImmutablePath::~ImmutablePath() {
   if (applied_) set_immutable(path_, false);
 }
 

@@ -101,6 +101,11 @@ class Program:
         self._reader.join(timeout=5)
         return status
 
+    def kill_at_once(self):
+        """SIGKILL to the program and its web processes: nothing of theirs runs after it."""
+        os.killpg(self.pid, signal.SIGKILL)
+        self.wait(10)
+
     def kill(self):
         if self.alive():
             os.killpg(self.pid, signal.SIGTERM)

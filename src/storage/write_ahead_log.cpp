@@ -1,0 +1,27 @@
+#include "storage/write_ahead_log.hpp"
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "storage/sqlite_statement.hpp"
+
+namespace velmoria {
+
+Result<void> use_write_ahead_log(SqliteConnection& conn) {
+  auto statement = SqliteStatement::prepare(conn, "PRAGMA journal_mode = WAL");
+  if (!statement) return failure(std::move(statement.error()));
+  auto row = statement->step();
+  if (!row) return failure(std::move(row.error()));
+  auto mode = statement->column_text(0);
+  if (!mode) return failure(std::move(mode.error()));
+  if (*mode != "wal") return failure("SQLite kept the journal mode " + *mode);
+  // The log and its index are kept when the connection closes: a database in this mode can be
+  // read later only where both files exist or can be created, which a read-only directory
+  // allows only if they are already there.
+  int keep = 1;
+  sqlite3_file_control(conn.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+  return execute_batch(conn, "PRAGMA synchronous = FULL");
+}
+
+}  // namespace velmoria
