@@ -68,6 +68,58 @@ async function walk(page, baseUrl) {
     const close = page.getByRole('button', { name: 'Dismiss' })
     while ((await close.count()) > 0) await close.first().click()
   }
+  const fakeCalls = (command) => page.evaluate((name) => window.__E2E__.fake.callsOf(name).length, command)
+
+  // The layer that holds the keyboard focus, or "outside" when no element of the page has it.
+  const focusedLayer = () =>
+    page.evaluate(() => {
+      const active = document.activeElement
+      if (!active || active === document.body) return 'outside'
+      return active.closest('[data-testid$="-layer"]')?.getAttribute('data-testid') ?? 'no layer'
+    })
+  // Tab goes round the controls of the layers on top, the first of them included, and never
+  // reaches a layer they cover; a covered control neither takes focus nor lies under the pointer.
+  const expectInputOnlyIn = async (reachable, covered) => {
+    const visited = new Set()
+    for (let press = 0; press < 14; press++) {
+      await page.keyboard.press('Tab')
+      const layer = await focusedLayer()
+      if (layer !== 'outside' && !reachable.includes(layer)) {
+        throw new Error(`Tab reached the ${layer} while the ${reachable[0]} was on top`)
+      }
+      visited.add(layer)
+    }
+    if (!visited.has(reachable[0])) throw new Error(`Tab never reached the ${reachable[0]}`)
+    const leaks = await page.evaluate((layers) => {
+      const found = []
+      for (const layer of layers) {
+        for (const control of document.querySelectorAll(`[data-testid="${layer}"] :is(button, input, select, a)`)) {
+          const name = `${layer} ${control.tagName} "${control.textContent.trim()}"`
+          control.focus()
+          if (document.activeElement === control) found.push(`${name} took focus`)
+          const box = control.getBoundingClientRect()
+          const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2)
+          if (hit && control.contains(hit)) found.push(`${name} lies under the pointer`)
+        }
+      }
+      return found
+    }, covered)
+    if (leaks.length > 0) throw new Error(leaks.join('\n'))
+  }
+  // Tries to give a covered button the focus and presses Enter, which must reach nothing; the
+  // focus stays where it was, so the caller puts it on a control that Enter leaves alone.
+  const pressEnterOnCovered = async (layer, label) => {
+    await page.evaluate(
+      ([layerId, buttonText]) => {
+        for (const button of document.querySelectorAll(`[data-testid="${layerId}"] button`)) {
+          if (button.textContent.trim() === buttonText) button.focus()
+        }
+      },
+      [layer, label],
+    )
+    await page.keyboard.press('Enter')
+  }
+
 
   await page.goto(baseUrl)
 
@@ -86,11 +138,21 @@ async function walk(page, baseUrl) {
   await checkboxes.nth(0).check()
   await checkboxes.nth(1).check()
   await shot('02-safety-gate-confirmed')
+
+  // The tour the preferences ask for already lies under the gate, out of the keyboard's reach.
+  await page.getByTestId('tour-layer').waitFor({ state: 'attached' })
+  await expectInputOnlyIn(['gate-layer'], ['tour-layer'])
+  await page.getByTestId('safety-text').focus()
+  await pressEnterOnCovered('tour-layer', 'Next')
+  await pressEnterOnCovered('tour-layer', 'Skip tour')
+  if ((await fakeCalls('save_pref')) > 0) throw new Error('a key pressed at the gate reached the tour')
   await page.getByRole('button', { name: 'I Agree — Continue' }).click()
 
-  // Tour.
+  // Tour: focus moves into it as the gate goes.
   await page.getByText('Your Brain, Your Context').waitFor()
+  if ((await focusedLayer()) !== 'tour-layer') throw new Error('focus did not move into the tour')
   await shot('03-tour-first')
+  await expectInputOnlyIn(['tour-layer', 'toaster-layer'], [])
   await page.getByRole('button', { name: /Next/ }).click()
   await page.getByRole('button', { name: /Next/ }).click()
   await page.getByText('Safety by Design').waitFor()
@@ -118,10 +180,21 @@ async function walk(page, baseUrl) {
   })
   await text('Coding').first().waitFor()
 
+  // The break overlay takes the focus from the dashboard and gives it back when it goes.
+  await dismissToasts()
+  await page.getByRole('button', { name: 'Pause' }).focus()
   await page.evaluate(() => window.__E2E__.fake.emit('break-required', null))
   await text('Time for a Break').waitFor()
+  if ((await focusedLayer()) !== 'break-layer') throw new Error('focus did not move into the break overlay')
+  await expectInputOnlyIn(['break-layer'], ['view-layer', 'toaster-layer'])
+  const toggles = await fakeCalls('toggle_playback')
+  await text('Time for a Break').click()
+  await pressEnterOnCovered('view-layer', 'Pause')
+  if ((await fakeCalls('toggle_playback')) !== toggles) throw new Error('Enter reached the dashboard under the break')
   await shot('08-break-overlay')
   await page.getByRole('button', { name: 'I understand' }).click()
+  const refocused = await page.evaluate(() => document.activeElement?.textContent)
+  if (refocused !== 'Pause') throw new Error(`focus went to ${refocused} after the break, not back to Pause`)
   await dismissToasts()
 
   // Settings.
