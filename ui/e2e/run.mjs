@@ -12,6 +12,7 @@ import { chromium } from 'playwright-core'
 const UI_DIR = resolve(fileURLToPath(new URL('..', import.meta.url)))
 const SHOTS_DIR = resolve(UI_DIR, '..', 'artifacts', 'screenshots')
 const WINDOW = { width: 420, height: 640 }
+const MIN_WINDOW = { width: 360, height: 500 }
 
 const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -69,6 +70,12 @@ async function walk(page, baseUrl) {
     while ((await close.count()) > 0) await close.first().click()
   }
   const fakeCalls = (command) => page.evaluate((name) => window.__E2E__.fake.callsOf(name).length, command)
+  // Waits until the dashboard has asked for `count` more statuses and drawn the last answer.
+  const nextStatuses = async (count) => {
+    const target = (await fakeCalls('get_status')) + count
+    await page.waitForFunction((calls) => window.__E2E__.fake.callsOf('get_status').length >= calls, target)
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))))
+  }
 
   // The layer that holds the keyboard focus, or "outside" when no element of the page has it.
   const focusedLayer = () =>
@@ -163,6 +170,36 @@ async function walk(page, baseUrl) {
   await text('Coding').first().waitFor()
   await page.waitForTimeout(3500)
   await shot('05-dashboard')
+
+  // At the window's minimum size the playing dashboard follows its bottom until the user
+  // scrolls up, and then stays where the user left it.
+  await page.setViewportSize(MIN_WINDOW)
+  const dashboard = page.getByTestId('dashboard-scroll')
+  const hint = text('Read and scroll to bottom for beat details')
+  const scrollPosition = () =>
+    dashboard.evaluate((area) => ({ top: area.scrollTop, below: area.scrollHeight - area.scrollTop - area.clientHeight }))
+  await nextStatuses(1)
+  if ((await scrollPosition()).below > 1) throw new Error('the playing dashboard did not follow its bottom')
+  await dashboard.hover()
+  for (let step = 0; step < 6; step++) {
+    await page.mouse.wheel(0, -20)
+    await page.waitForTimeout(50)
+  }
+  await nextStatuses(2)
+  const scrolledUp = await scrollPosition()
+  if (scrolledUp.top !== 0) throw new Error(`the dashboard scrolled back to ${scrolledUp.top} px under the user`)
+  if (await hint.isVisible()) throw new Error('the hint stays while the user has scrolled up')
+  await shot('05a-dashboard-minimum-top')
+  for (let step = 0; step < 6; step++) {
+    await page.mouse.wheel(0, 20)
+    await page.waitForTimeout(50)
+  }
+  await nextStatuses(1)
+  if ((await scrollPosition()).below > 1 || !(await hint.isVisible())) {
+    throw new Error('the dashboard scrolled back down does not follow its bottom with the hint')
+  }
+  await shot('05b-dashboard-minimum-bottom')
+  await page.setViewportSize(WINDOW)
 
   // The device fails: the red box, the disabled Error button and one toast.
   await page.evaluate(() => (window.__E2E__.fake.audioError = 'ALSA: device "default" disconnected'))
