@@ -127,6 +127,23 @@ async function walk(page, baseUrl) {
     await page.keyboard.press('Enter')
   }
 
+  // Every choice of every select on the page reads whole: each select is at least as wide as it
+  // is with all the room its longest choice asks for.
+  const expectSelectsWhole = async (where) => {
+    const cut = await page.evaluate(() =>
+      [...document.querySelectorAll('select')]
+        .filter((select) => {
+          const free = select.cloneNode(true)
+          free.style.cssText = 'position: absolute; width: auto; visibility: hidden'
+          document.body.append(free)
+          const needed = free.getBoundingClientRect().width
+          free.remove()
+          return select.getBoundingClientRect().width + 0.5 < needed
+        })
+        .map((select) => select.getAttribute('aria-label')),
+    )
+    if (cut.length > 0) throw new Error(`${where}: the choices of ${cut.join(', ')} are cut short`)
+  }
 
   await page.goto(baseUrl)
 
@@ -262,7 +279,18 @@ async function walk(page, baseUrl) {
   await page.getByRole('textbox', { name: 'Pattern' }).fill('  Code  ')
   await page.getByRole('combobox', { name: 'Context' }).selectOption('Coding')
   await page.getByRole('combobox', { name: 'Beat type' }).selectOption('Beta')
+  await expectSelectsWhole('mapping form at the default size')
   await shot('14-mappings-form')
+  await page.setViewportSize(MIN_WINDOW)
+  await expectSelectsWhole('mapping form at the minimum size')
+  await page.getByRole('combobox', { name: 'Pattern type' }).selectOption('window')
+  await page.getByRole('combobox', { name: 'Context' }).selectOption('Music')
+  await page.getByRole('combobox', { name: 'Beat type' }).selectOption('Gamma')
+  await shot('14a-mappings-form-minimum-longest')
+  await page.setViewportSize(WINDOW)
+  await page.getByRole('combobox', { name: 'Pattern type' }).selectOption('app')
+  await page.getByRole('combobox', { name: 'Context' }).selectOption('Coding')
+  await page.getByRole('combobox', { name: 'Beat type' }).selectOption('Beta')
   await page.getByRole('button', { name: 'Save Mapping' }).click()
   await text('💻 Coding → ⚡ Beta 13 Hz').waitFor()
   await page.getByRole('button', { name: 'Add' }).click()
