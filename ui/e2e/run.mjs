@@ -12,6 +12,7 @@ import { chromium } from 'playwright-core'
 const UI_DIR = resolve(fileURLToPath(new URL('..', import.meta.url)))
 const SHOTS_DIR = resolve(UI_DIR, '..', 'artifacts', 'screenshots')
 const WINDOW = { width: 420, height: 640 }
+const MIN_WINDOW = { width: 360, height: 500 }
 
 const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -68,6 +69,81 @@ async function walk(page, baseUrl) {
     const close = page.getByRole('button', { name: 'Dismiss' })
     while ((await close.count()) > 0) await close.first().click()
   }
+  const fakeCalls = (command) => page.evaluate((name) => window.__E2E__.fake.callsOf(name).length, command)
+  // Waits until the dashboard has asked for `count` more statuses and drawn the last answer.
+  const nextStatuses = async (count) => {
+    const target = (await fakeCalls('get_status')) + count
+    await page.waitForFunction((calls) => window.__E2E__.fake.callsOf('get_status').length >= calls, target)
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))))
+  }
+
+  // The layer that holds the keyboard focus, or "outside" when no element of the page has it.
+  const focusedLayer = () =>
+    page.evaluate(() => {
+      const active = document.activeElement
+      if (!active || active === document.body) return 'outside'
+      return active.closest('[data-testid$="-layer"]')?.getAttribute('data-testid') ?? 'no layer'
+    })
+  // Tab goes round the controls of the layers on top, the first of them included, and never
+  // reaches a layer they cover; a covered control neither takes focus nor lies under the pointer.
+  const expectInputOnlyIn = async (reachable, covered) => {
+    const visited = new Set()
+    for (let press = 0; press < 14; press++) {
+      await page.keyboard.press('Tab')
+      const layer = await focusedLayer()
+      if (layer !== 'outside' && !reachable.includes(layer)) {
+        throw new Error(`Tab reached the ${layer} while the ${reachable[0]} was on top`)
+      }
+      visited.add(layer)
+    }
+    if (!visited.has(reachable[0])) throw new Error(`Tab never reached the ${reachable[0]}`)
+    const leaks = await page.evaluate((layers) => {
+      const found = []
+      for (const layer of layers) {
+        for (const control of document.querySelectorAll(`[data-testid="${layer}"] :is(button, input, select, a)`)) {
+          const name = `${layer} ${control.tagName} "${control.textContent.trim()}"`
+          control.focus()
+          if (document.activeElement === control) found.push(`${name} took focus`)
+          const box = control.getBoundingClientRect()
+          const hit = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2)
+          if (hit && control.contains(hit)) found.push(`${name} lies under the pointer`)
+        }
+      }
+      return found
+    }, covered)
+    if (leaks.length > 0) throw new Error(leaks.join('\n'))
+  }
+  // Tries to give a covered button the focus and presses Enter, which must reach nothing; the
+  // focus stays where it was, so the caller puts it on a control that Enter leaves alone.
+  const pressEnterOnCovered = async (layer, label) => {
+    await page.evaluate(
+      ([layerId, buttonText]) => {
+        for (const button of document.querySelectorAll(`[data-testid="${layerId}"] button`)) {
+          if (button.textContent.trim() === buttonText) button.focus()
+        }
+      },
+      [layer, label],
+    )
+    await page.keyboard.press('Enter')
+  }
+
+  // Every choice of every select on the page reads whole: each select is at least as wide as it
+  // is with all the room its longest choice asks for.
+  const expectSelectsWhole = async (where) => {
+    const cut = await page.evaluate(() =>
+      [...document.querySelectorAll('select')]
+        .filter((select) => {
+          const free = select.cloneNode(true)
+          free.style.cssText = 'position: absolute; width: auto; visibility: hidden'
+          document.body.append(free)
+          const needed = free.getBoundingClientRect().width
+          free.remove()
+          return select.getBoundingClientRect().width + 0.5 < needed
+        })
+        .map((select) => select.getAttribute('aria-label')),
+    )
+    if (cut.length > 0) throw new Error(`${where}: the choices of ${cut.join(', ')} are cut short`)
+  }
 
   await page.goto(baseUrl)
 
@@ -86,11 +162,21 @@ async function walk(page, baseUrl) {
   await checkboxes.nth(0).check()
   await checkboxes.nth(1).check()
   await shot('02-safety-gate-confirmed')
+
+  // The tour the preferences ask for already lies under the gate, out of the keyboard's reach.
+  await page.getByTestId('tour-layer').waitFor({ state: 'attached' })
+  await expectInputOnlyIn(['gate-layer'], ['tour-layer'])
+  await page.getByTestId('safety-text').focus()
+  await pressEnterOnCovered('tour-layer', 'Next')
+  await pressEnterOnCovered('tour-layer', 'Skip tour')
+  if ((await fakeCalls('save_pref')) > 0) throw new Error('a key pressed at the gate reached the tour')
   await page.getByRole('button', { name: 'I Agree — Continue' }).click()
 
-  // Tour.
+  // Tour: focus moves into it as the gate goes.
   await page.getByText('Your Brain, Your Context').waitFor()
+  if ((await focusedLayer()) !== 'tour-layer') throw new Error('focus did not move into the tour')
   await shot('03-tour-first')
+  await expectInputOnlyIn(['tour-layer', 'toaster-layer'], [])
   await page.getByRole('button', { name: /Next/ }).click()
   await page.getByRole('button', { name: /Next/ }).click()
   await page.getByText('Safety by Design').waitFor()
@@ -101,6 +187,36 @@ async function walk(page, baseUrl) {
   await text('Coding').first().waitFor()
   await page.waitForTimeout(3500)
   await shot('05-dashboard')
+
+  // At the window's minimum size the playing dashboard follows its bottom until the user
+  // scrolls up, and then stays where the user left it.
+  await page.setViewportSize(MIN_WINDOW)
+  const dashboard = page.getByTestId('dashboard-scroll')
+  const hint = text('Read and scroll to bottom for beat details')
+  const scrollPosition = () =>
+    dashboard.evaluate((area) => ({ top: area.scrollTop, below: area.scrollHeight - area.scrollTop - area.clientHeight }))
+  await nextStatuses(1)
+  if ((await scrollPosition()).below > 1) throw new Error('the playing dashboard did not follow its bottom')
+  await dashboard.hover()
+  for (let step = 0; step < 6; step++) {
+    await page.mouse.wheel(0, -20)
+    await page.waitForTimeout(50)
+  }
+  await nextStatuses(2)
+  const scrolledUp = await scrollPosition()
+  if (scrolledUp.top !== 0) throw new Error(`the dashboard scrolled back to ${scrolledUp.top} px under the user`)
+  if (await hint.isVisible()) throw new Error('the hint stays while the user has scrolled up')
+  await shot('05a-dashboard-minimum-top')
+  for (let step = 0; step < 6; step++) {
+    await page.mouse.wheel(0, 20)
+    await page.waitForTimeout(50)
+  }
+  await nextStatuses(1)
+  if ((await scrollPosition()).below > 1 || !(await hint.isVisible())) {
+    throw new Error('the dashboard scrolled back down does not follow its bottom with the hint')
+  }
+  await shot('05b-dashboard-minimum-bottom')
+  await page.setViewportSize(WINDOW)
 
   // The device fails: the red box, the disabled Error button and one toast.
   await page.evaluate(() => (window.__E2E__.fake.audioError = 'ALSA: device "default" disconnected'))
@@ -118,10 +234,21 @@ async function walk(page, baseUrl) {
   })
   await text('Coding').first().waitFor()
 
+  // The break overlay takes the focus from the dashboard and gives it back when it goes.
+  await dismissToasts()
+  await page.getByRole('button', { name: 'Pause' }).focus()
   await page.evaluate(() => window.__E2E__.fake.emit('break-required', null))
   await text('Time for a Break').waitFor()
+  if ((await focusedLayer()) !== 'break-layer') throw new Error('focus did not move into the break overlay')
+  await expectInputOnlyIn(['break-layer'], ['view-layer', 'toaster-layer'])
+  const toggles = await fakeCalls('toggle_playback')
+  await text('Time for a Break').click()
+  await pressEnterOnCovered('view-layer', 'Pause')
+  if ((await fakeCalls('toggle_playback')) !== toggles) throw new Error('Enter reached the dashboard under the break')
   await shot('08-break-overlay')
   await page.getByRole('button', { name: 'I understand' }).click()
+  const refocused = await page.evaluate(() => document.activeElement?.textContent)
+  if (refocused !== 'Pause') throw new Error(`focus went to ${refocused} after the break, not back to Pause`)
   await dismissToasts()
 
   // Settings.
@@ -152,7 +279,18 @@ async function walk(page, baseUrl) {
   await page.getByRole('textbox', { name: 'Pattern' }).fill('  Code  ')
   await page.getByRole('combobox', { name: 'Context' }).selectOption('Coding')
   await page.getByRole('combobox', { name: 'Beat type' }).selectOption('Beta')
+  await expectSelectsWhole('mapping form at the default size')
   await shot('14-mappings-form')
+  await page.setViewportSize(MIN_WINDOW)
+  await expectSelectsWhole('mapping form at the minimum size')
+  await page.getByRole('combobox', { name: 'Pattern type' }).selectOption('window')
+  await page.getByRole('combobox', { name: 'Context' }).selectOption('Music')
+  await page.getByRole('combobox', { name: 'Beat type' }).selectOption('Gamma')
+  await shot('14a-mappings-form-minimum-longest')
+  await page.setViewportSize(WINDOW)
+  await page.getByRole('combobox', { name: 'Pattern type' }).selectOption('app')
+  await page.getByRole('combobox', { name: 'Context' }).selectOption('Coding')
+  await page.getByRole('combobox', { name: 'Beat type' }).selectOption('Beta')
   await page.getByRole('button', { name: 'Save Mapping' }).click()
   await text('💻 Coding → ⚡ Beta 13 Hz').waitFor()
   await page.getByRole('button', { name: 'Add' }).click()

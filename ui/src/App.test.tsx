@@ -1,10 +1,12 @@
 import { act, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import App from './App'
+import { addToast } from './lib/toast'
 import { installFakeNative, type FakeNative } from './test/fakeNative'
 import { advance } from './test/timers'
 
 let fake: FakeNative
+const ACK = { accepted: true, read_and_understood: true, no_listed_conditions: true, timestamp: 1, app_version: '0.2.13' }
 
 beforeEach(() => {
   vi.useFakeTimers()
@@ -18,7 +20,7 @@ afterEach(() => {
 })
 
 function passGateAndTour() {
-  fake.ack = { accepted: true, read_and_understood: true, no_listed_conditions: true, timestamp: 1, app_version: '0.2.13' }
+  fake.ack = ACK
   fake.prefs.onboarding_completed = true
 }
 
@@ -86,7 +88,7 @@ describe('gate and tour', () => {
     expect(viewTitle()).toBeUndefined()
     expect(fake.callsOf('ping_audio')).toHaveLength(0)
 
-    fake.ack = { accepted: true, read_and_understood: true, no_listed_conditions: true, timestamp: 1, app_version: '0.2.13' }
+    fake.ack = ACK
     for (const box of screen.getAllByRole('checkbox')) fireEvent.click(box)
     fireEvent.click(screen.getByRole('button', { name: 'I Agree — Continue' }))
     await advance()
@@ -119,6 +121,51 @@ describe('gate and tour', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Skip tour' }))
     await advance()
     expect(viewTitle()).toBe('Velmoria')
+  })
+})
+
+describe('input reaches the top layer only', () => {
+  const covered = (element: HTMLElement) => element.closest('[inert]') !== null
+
+  it('keeps the tour and the toasts under the gate out of reach, then moves focus into the tour', async () => {
+    fake.prefs.onboarding_completed = false
+    await start()
+    act(() => addToast('velmoria:audio', 'Audio engine offline: no device'))
+    const skipTour = screen.getByRole('button', { name: 'Skip tour' })
+    const dismissToast = screen.getByRole('button', { name: 'Dismiss' })
+    expect(screen.getByTestId('safety-text')).toHaveFocus()
+    expect(covered(skipTour)).toBe(true)
+    expect(covered(screen.getByRole('button', { name: /Next/ }))).toBe(true)
+    expect(covered(dismissToast)).toBe(true)
+
+    for (const box of screen.getAllByRole('checkbox')) fireEvent.click(box)
+    fireEvent.click(screen.getByRole('button', { name: 'I Agree — Continue' }))
+    await advance()
+    expect(covered(skipTour)).toBe(false)
+    expect(covered(dismissToast)).toBe(false)
+    expect(document.activeElement).toContainElement(skipTour)
+  })
+
+  it.each([
+    ['the safety gate', () => {}, () => screen.getAllByRole('checkbox')[0]],
+    ['the tour', () => (fake.ack = ACK), () => screen.getByRole('button', { name: 'Skip tour' })],
+    ['the dashboard', passGateAndTour, () => screen.getByRole('button', { name: /Play|Pause/ })],
+  ])('puts the break overlay over %s and gives the focus back when it goes', async (_, arrange, focused) => {
+    arrange()
+    await start()
+    const earlier = focused()
+    earlier.focus()
+    expect(covered(earlier)).toBe(false)
+
+    act(() => fake.emit('break-required'))
+    await advance()
+    expect(screen.getByRole('dialog', { name: 'Time for a Break' })).toHaveFocus()
+    expect(covered(earlier)).toBe(true)
+
+    fireEvent.click(screen.getByRole('button', { name: 'I understand' }))
+    await advance()
+    expect(earlier).toHaveFocus()
+    expect(covered(earlier)).toBe(false)
   })
 })
 
@@ -164,7 +211,7 @@ describe('events answered for the whole run', () => {
   it.each([
     ['the settings view', () => (passGateAndTour(), (window.location.hash = '#/settings'))],
     ['the safety gate', () => {}],
-    ['the tour', () => (fake.ack = { accepted: true, read_and_understood: true, no_listed_conditions: true, timestamp: 1, app_version: '0.2.13' })],
+    ['the tour', () => (fake.ack = ACK)],
   ])('answers the tray stop once while %s is shown', async (_, arrange) => {
     arrange()
     await start()

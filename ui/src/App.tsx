@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react'
 import { invoke } from './lib/bridge'
 import type { UserPrefs } from './lib/native'
 import { useNativeEvent } from './lib/useNativeEvent'
+import { Layer } from './components/Layer'
 import { Toaster } from './components/Toaster'
 import { SafetyGate } from './overlays/SafetyGate'
 import { OnboardingTour } from './overlays/OnboardingTour'
@@ -80,19 +81,36 @@ export default function App() {
     window.location.hash = ''
   }, [])
 
+  // The break overlay lies above everything, the gate above the tour, the toasts above the
+  // tour and the view; whatever lies under the top layer takes no input.
+  const gateShown = !safetyDone
   return (
     <>
-      <Toaster />
-      {!safetyDone && <SafetyGate onComplete={completeSafety} />}
-      {tourShown && <OnboardingTour onComplete={completeTour} />}
-      {breakShown && <BreakOverlay onDismiss={dismissBreak} />}
+      <Layer name="toaster" covered={gateShown || breakShown}>
+        <Toaster />
+      </Layer>
+      {gateShown && (
+        <Layer name="gate" covered={breakShown}>
+          <SafetyGate onComplete={completeSafety} />
+        </Layer>
+      )}
+      {tourShown && (
+        <Layer name="tour" covered={gateShown || breakShown}>
+          <OnboardingTour onComplete={completeTour} />
+        </Layer>
+      )}
+      {breakShown && (
+        <Layer name="break" covered={false}>
+          <BreakOverlay onDismiss={dismissBreak} />
+        </Layer>
+      )}
       {safetyDone && !tourShown && (
-        <>
+        <Layer name="view" covered={breakShown}>
           {view === 'tray' && <TrayView />}
           {view === 'settings' && <SettingsView onBack={back} />}
           {view === 'mappings' && <MappingsView onBack={back} />}
           {view === 'account' && <AccountView onBack={back} />}
-        </>
+        </Layer>
       )}
     </>
   )

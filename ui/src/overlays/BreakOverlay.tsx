@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react'
 import { Clock, Pause } from 'lucide-react'
 import { Button } from '../components/Button'
+import { useFocusWhenOnTop } from '../components/Layer'
 import { BREAK_SECONDS } from './breakResume'
 
 function countdownText(seconds: number): string {
@@ -16,6 +17,9 @@ export function BreakOverlay({ onDismiss }: { onDismiss: () => void }) {
   useEffect(() => {
     dismiss.current = onDismiss
   })
+  // Focus goes to the card rather than its button, so a key meant for the view cannot end the break.
+  const card = useRef<HTMLDivElement>(null)
+  useFocusWhenOnTop(card)
 
   useEffect(() => {
     const timer = setInterval(() => {
@@ -35,10 +39,12 @@ export function BreakOverlay({ onDismiss }: { onDismiss: () => void }) {
   return (
     <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 px-4 backdrop-blur-sm">
       <div
+        ref={card}
         role="dialog"
         aria-modal="true"
         aria-labelledby="break-title"
-        className="flex w-full max-w-sm flex-col items-center rounded-2xl border border-surface-lighter bg-surface p-6 text-center shadow-2xl"
+        tabIndex={-1}
+        className="flex w-full max-w-sm flex-col items-center rounded-2xl border border-surface-lighter bg-surface p-6 text-center shadow-2xl outline-none"
       >
         <div className="mb-4 flex h-14 w-14 items-center justify-center rounded-2xl bg-trance-600/15">
           <Clock className="h-7 w-7 text-trance-400" />

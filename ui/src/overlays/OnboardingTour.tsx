@@ -1,6 +1,7 @@
-import { useState } from 'react'
+import { useRef, useState } from 'react'
 import { Activity, Brain, ChevronLeft, ChevronRight, Shield, type LucideIcon } from 'lucide-react'
 import { Button } from '../components/Button'
+import { useFocusWhenOnTop } from '../components/Layer'
 import { cn } from '../lib/cn'
 
 interface Slide {
@@ -39,9 +40,15 @@ export function OnboardingTour({ onComplete }: { onComplete: () => void }) {
   const slide = SLIDES[index]
   const last = index === SLIDES.length - 1
   const Icon = slide.icon
+  const tour = useRef<HTMLDivElement>(null)
+  useFocusWhenOnTop(tour)
 
   return (
-    <div className="fixed inset-0 z-40 flex items-center justify-center bg-surface px-6">
+    <div
+      ref={tour}
+      tabIndex={-1}
+      className="fixed inset-0 z-40 flex items-center justify-center bg-surface px-6 outline-none"
+    >
       <div className="flex w-full max-w-md flex-col items-center text-center">
         <div className="mb-10 flex gap-2" aria-hidden="true">
           {SLIDES.map((candidate, dot) => (

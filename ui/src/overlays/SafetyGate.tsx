@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react'
 import { ChevronDown, Shield, TriangleAlert, Zap } from 'lucide-react'
 import { Button } from '../components/Button'
+import { useFocusWhenOnTop } from '../components/Layer'
 import { invoke } from '../lib/bridge'
 import { cn } from '../lib/cn'
 import type { SafetyStatus } from '../lib/native'
@@ -101,6 +102,8 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
   useLayoutEffect(() => {
     if (shown) checkRead()
   }, [shown, checkRead])
+  // Focus starts on the text, where the arrow keys scroll it to its end.
+  useFocusWhenOnTop(text, shown)
 
   if (!shown) return null
 
@@ -168,8 +171,9 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
         <div
           ref={text}
           onScroll={checkRead}
+          tabIndex={0}
           data-testid="safety-text"
-          className="relative min-h-0 flex-1 space-y-3 overflow-y-auto px-5 py-4"
+          className="relative min-h-0 flex-1 space-y-3 overflow-y-auto px-5 py-4 focus-visible:outline-1 focus-visible:-outline-offset-1 focus-visible:outline-trance-500/60"
         >
           <Card tone="danger" icon={<TriangleAlert className="h-4 w-4" />} title="⚠️ Critical Safety Warning">
             <p>

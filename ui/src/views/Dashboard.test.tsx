@@ -375,3 +375,57 @@ describe('display', () => {
     }
   })
 })
+
+describe('scrolling', () => {
+  // jsdom lays nothing out: give the middle area a content height, a visible height and a
+  // scroll position that, as in a browser, stops at the end.
+  const area = { scrollHeight: 0, clientHeight: 0, scrollTop: 0 }
+  const isArea = (element: HTMLElement) => element.dataset.testid === 'dashboard-scroll'
+
+  beforeEach(() => {
+    for (const key of ['scrollHeight', 'clientHeight'] as const) {
+      Object.defineProperty(HTMLElement.prototype, key, {
+        configurable: true,
+        get(this: HTMLElement) {
+          return isArea(this) ? area[key] : 0
+        },
+      })
+    }
+    Object.defineProperty(HTMLElement.prototype, 'scrollTop', {
+      configurable: true,
+      get(this: HTMLElement) {
+        return isArea(this) ? area.scrollTop : 0
+      },
+      set(this: HTMLElement, value: number) {
+        if (isArea(this)) area.scrollTop = Math.min(value, area.scrollHeight - area.clientHeight)
+      },
+    })
+  })
+
+  afterEach(() => {
+    for (const key of ['scrollHeight', 'clientHeight', 'scrollTop']) {
+      delete (HTMLElement.prototype as unknown as Record<string, unknown>)[key]
+    }
+  })
+
+  it.each([
+    ['41 px above the end of a long content', 559, 1000, 559],
+    ['40 px above the end of a long content', 600, 1000, 560],
+    ['the top of a content 40 px taller than the area', 0, 440, 0],
+    ['25 px above the end of that content', 15, 440, 15],
+    ['15 px above the end of that content', 40, 440, 25],
+  ])('while playing, scrolled to %s, the area is at %i px after a status', async (_, after, height, top) => {
+    Object.assign(area, { scrollHeight: height, clientHeight: 400, scrollTop: 0 })
+    await mount()
+    await advance(3000)
+    expect(screen.getByRole('button', { name: 'Pause' })).toBeInTheDocument()
+    expect(area.scrollTop).toBe(height - 400)
+
+    area.scrollTop = top
+    fireEvent.scroll(screen.getByTestId('dashboard-scroll'))
+    await advance(3000)
+    expect(area.scrollTop).toBe(after)
+    // Hidden or shown, the hint keeps its place, so the content does not change its height.
+    expect(screen.getByText('Read and scroll to bottom for beat details')).toBeInTheDocument()
+  })
+})

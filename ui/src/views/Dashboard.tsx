@@ -193,9 +193,13 @@ export function TrayView() {
     if (area && !scrolledUp) area.scrollTop = area.scrollHeight
   }, [status, scrolledUp])
 
+  // In a window that leaves less than twice the margin to scroll, halfway up counts as up,
+  // so that the user can still leave the bottom.
   const onScroll = () => {
     const area = scrollArea.current
-    if (area) setScrolledUp(area.scrollHeight - area.scrollTop - area.clientHeight > SCROLLED_UP_PX)
+    if (!area) return
+    const range = area.scrollHeight - area.clientHeight
+    setScrolledUp(range - area.scrollTop > Math.min(SCROLLED_UP_PX, range / 2))
   }
 
   const context = status?.context_type ?? 'Ambient'
@@ -336,8 +340,15 @@ export function TrayView() {
             </section>
           )}
 
-          {playing && !scrolledUp && (
-            <div className="flex animate-pulse items-center justify-center gap-1.5 text-[11px] text-text-secondary">
+          {/* Hidden, the hint keeps its place: were the content to shrink, the view would count as at
+              its bottom again and scroll back down under the user. */}
+          {playing && (
+            <div
+              className={cn(
+                'flex items-center justify-center gap-1.5 text-[11px] text-text-secondary',
+                scrolledUp ? 'invisible' : 'animate-pulse',
+              )}
+            >
               <ChevronDown className="h-3.5 w-3.5" />
               Read and scroll to bottom for beat details
               <ChevronDown className="h-3.5 w-3.5" />

@@ -155,10 +155,13 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
             }}
           >
             <h2 className="text-sm font-semibold text-text-primary">New Mapping</h2>
+            {/* Each select is as wide as its longest choice and never narrower, so every choice reads whole;
+                where the three of the second row do not fit side by side, the beat type and the frequency
+                take a row of their own. */}
             <div className="flex gap-2">
               <select
                 aria-label="Pattern type"
-                className={cn(FIELD, 'w-32 shrink-0')}
+                className={cn(FIELD, 'w-auto shrink-0')}
                 value={patternType}
                 onChange={(event) => setPatternType(event.target.value)}
               >
@@ -167,16 +170,16 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
               </select>
               <input
                 aria-label="Pattern"
-                className={cn(FIELD, 'font-mono')}
+                className={cn(FIELD, 'min-w-0 flex-1 font-mono')}
                 placeholder={PLACEHOLDERS[patternType]}
                 value={pattern}
                 onChange={(event) => setPattern(event.target.value)}
               />
             </div>
-            <div className="flex gap-2">
+            <div className="flex flex-wrap gap-2">
               <select
                 aria-label="Context"
-                className={cn(FIELD, 'min-w-0 flex-1')}
+                className={cn(FIELD, 'w-auto flex-auto')}
                 value={contextType}
                 onChange={(event) => setContextType(event.target.value)}
               >
@@ -184,29 +187,31 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
                   <option key={key} value={key}>{`${info.emoji} ${info.label}`}</option>
                 ))}
               </select>
-              <select
-                aria-label="Beat type"
-                className={cn(FIELD, 'min-w-0 flex-[1.35]')}
-                value={beatType}
-                onChange={(event) => chooseBeatType(event.target.value)}
-              >
-                {Object.entries(BEAT_TYPES).map(([key, info]) => (
-                  <option key={key} value={key}>{`${info.emoji} ${info.name} (${info.range})`}</option>
-                ))}
-              </select>
-              <input
-                aria-label="Beat frequency"
-                type="number"
-                min={1}
-                max={40}
-                step={0.5}
-                className={cn(FIELD, 'w-16 shrink-0 px-2 font-mono')}
-                value={beatFrequency ?? ''}
-                onChange={(event) => {
-                  const number = Number.parseFloat(event.target.value)
-                  setBeatFrequency(Number.isNaN(number) ? null : number)
-                }}
-              />
+              <div className="flex flex-auto gap-2">
+                <select
+                  aria-label="Beat type"
+                  className={cn(FIELD, 'w-auto flex-auto')}
+                  value={beatType}
+                  onChange={(event) => chooseBeatType(event.target.value)}
+                >
+                  {Object.entries(BEAT_TYPES).map(([key, info]) => (
+                    <option key={key} value={key}>{`${info.emoji} ${info.name} (${info.range})`}</option>
+                  ))}
+                </select>
+                <input
+                  aria-label="Beat frequency"
+                  type="number"
+                  min={1}
+                  max={40}
+                  step={0.5}
+                  className={cn(FIELD, 'w-16 shrink-0 px-2 font-mono')}
+                  value={beatFrequency ?? ''}
+                  onChange={(event) => {
+                    const number = Number.parseFloat(event.target.value)
+                    setBeatFrequency(Number.isNaN(number) ? null : number)
+                  }}
+                />
+              </div>
             </div>
             <div className="flex justify-end gap-2">
               <Button type="button" size="sm" variant="ghost" onClick={() => setFormShown(false)}>
