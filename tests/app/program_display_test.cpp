@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "child_processes.hpp"
 #include "dbusmenu_client.hpp"
 #include "program.hpp"
 #include "program_windows.hpp"
@@ -15,6 +14,7 @@
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"
 #include "support/alsa_test_device.hpp"
+#include "support/child_processes.hpp"
 #include "support/dbus_session.hpp"
 #include "support/eventually.hpp"
 #include "support/temp_dir.hpp"
