@@ -66,6 +66,9 @@ GObjectPtr<WebKitWebContext> web_context_in(const std::filesystem::path& data_di
 // Serves the asset table over ASSET_SCHEME in the application's web context.
 void register_asset_scheme(const std::shared_ptr<ApplicationState>& app);
 
+// Drops the event listeners that the window's page registered.
+void forget_page_listeners(ApplicationState& app, const std::string& window_label);
+
 // Connects the script bridge to a new web view's content manager.
 void attach_bridge(const std::shared_ptr<WindowState>& window, WebKitUserContentManager* manager);
 
