@@ -109,6 +109,13 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  const auto window = lock(data);
+  // At the end of the run the view goes on purpose; a replaced view's process is no concern.
+  if (window && window->web_view == web_view) on_web_process_ended(*window, reason);
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data) {
   if (load_event != WEBKIT_LOAD_COMMITTED) return;
   const auto window = lock(data);
@@ -172,10 +179,10 @@ void create_window(const std::shared_ptr<ApplicationState>& app, const WindowCon
   connect(widget, "focus-out-event", on_focus_out, state);
   connect(widget, "configure-event", on_configure, state);
   connect(web_view, "decide-policy", on_decide_policy, state);
+  connect(web_view, "web-process-terminated", on_web_process_terminated, state);
   connect(web_view, "load-changed", on_load_changed, state);
 
-  const std::string page = config.url.rfind('/', 0) == 0 ? config.url : "/" + config.url;
-  webkit_web_view_load_uri(web_view, (std::string(ASSET_ORIGIN) + page).c_str());
+  webkit_web_view_load_uri(web_view, asset_page_url(config.url).c_str());
   gtk_widget_show(GTK_WIDGET(web_view));
   if (config.visible) gtk_widget_show(widget);
 }
