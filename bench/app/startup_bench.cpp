@@ -18,12 +18,12 @@
 #include <string>
 
 #include "app/run.hpp"
-#include "child_processes.hpp"
 #include "config/embedded_assets.hpp"
 #include "shell/application_state.hpp"
 #include "shell/asset_protocol.hpp"
 #include "status_notifier_watcher.hpp"
 #include "support/alsa_test_device.hpp"
+#include "support/child_processes.hpp"
 #include "support/dbus_session.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -53,7 +53,7 @@ long peak_kib(pid_t pid) {
 
 pid_t web_process_of(pid_t parent) {
   for (const auto& child : velmoria::testing::child_processes(parent)) {
-    if (child.name.starts_with("WebKitWebProces")) return child.pid;
+    if (child.name == velmoria::testing::WEB_PROCESS_NAME) return child.pid;
   }
   return 0;
 }

@@ -64,7 +64,8 @@ class Application {
 
   // Runs the event loop: when it is ready the configured windows are created, then the setup
   // routine runs once. Returns the exit status when the loop ends, by exit() or when the last
-  // window has been destroyed (status 0). A failed setup ends the loop with status 1.
+  // window has been destroyed (status 0). A failed setup ends the loop with status 1, and so does
+  // a window's web process that dies three times within a minute.
   int run(std::function<void(Application&, RunEvent)> on_event);
   // Ends the event loop with this status.
   void exit(int status);

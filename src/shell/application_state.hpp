@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,6 +33,8 @@ struct WindowState {
   WebKitWebView* web_view = nullptr;
   std::vector<std::function<void(WindowEvent&)>> handlers;
   int last_x = 0, last_y = 0, last_width = 0, last_height = 0;
+  // When its web process died lately, oldest first; only the last minute is kept.
+  std::deque<std::chrono::steady_clock::time_point> web_process_ends;
 };
 
 struct TrayIconState;
@@ -67,6 +71,13 @@ GObjectPtr<WebKitWebContext> web_context_in(const std::filesystem::path& data_di
 
 // Serves the asset table over ASSET_SCHEME in the application's web context.
 void register_asset_scheme(const std::shared_ptr<ApplicationState>& app);
+
+// The window's web process died: its start page is loaded again, unless the process died too
+// often lately, which ends the run with status 1. An end on request is left alone.
+void on_web_process_ended(WindowState& window, WebKitWebProcessTerminationReason reason);
+
+// Drops the event listeners that the window's page registered.
+void forget_page_listeners(ApplicationState& app, const std::string& window_label);
 
 // Connects the script bridge to a new web view's content manager.
 void attach_bridge(const std::shared_ptr<WindowState>& window, WebKitUserContentManager* manager);

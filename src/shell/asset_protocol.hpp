@@ -21,6 +21,13 @@ inline bool is_asset_url(std::string_view uri) {
          uri[ASSET_ORIGIN.size()] == '/';
 }
 
+// The address of a page of the asset table, given with or without its leading "/".
+inline std::string asset_page_url(std::string_view page) {
+  std::string url(ASSET_ORIGIN);
+  if (!page.starts_with('/')) url += '/';
+  return url.append(page);
+}
+
 struct AssetResponse {
   std::string key;  // the asset that answered, after the fallbacks
   std::string content_type;

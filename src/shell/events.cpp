@@ -119,6 +119,12 @@ bool is_valid_event_name(std::string_view event) {
   });
 }
 
+void forget_page_listeners(ApplicationState& app, const std::string& window_label) {
+  std::erase_if(app.listeners, [&](const EventListener& listener) {
+    return listener.window_label == window_label;
+  });
+}
+
 Result<void> Application::emit(std::string_view event, std::string_view payload_json) const {
   return deliver(*state_, nullptr, event, payload_json);
 }

@@ -44,9 +44,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   dispatch_window_event(*window, event);
   const auto app = window->app.lock();
   if (!app) return;
-  std::erase_if(app->listeners, [&](const EventListener& listener) {
-    return listener.window_label == window->config.label;
-  });
+  forget_page_listeners(*app, window->config.label);
   const bool any_left = std::any_of(app->windows.begin(), app->windows.end(),
                                     [](const auto& w) { return w->window != nullptr; });
   // The event loop ends with the last window.
@@ -111,6 +109,21 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  const auto window = lock(data);
+  // At the end of the run the view goes on purpose; a replaced view's process is no concern.
+  if (window && window->web_view == web_view) on_web_process_ended(*window, reason);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data) {
+  if (load_event != WEBKIT_LOAD_COMMITTED) return;
+  const auto window = lock(data);
+  const auto app = window ? window->app.lock() : nullptr;
+  // A new document's bridge numbers its handlers afresh: the old page's ids would reach it.
+  if (app) forget_page_listeners(*app, window->config.label);
+}
+
 void set_icon(GtkWindow* window, const WindowIcon& icon) {
   if (auto pixbuf = icon_pixbuf(icon)) gtk_window_set_icon(window, pixbuf->get());
 }
@@ -166,9 +179,10 @@ void create_window(const std::shared_ptr<ApplicationState>& app, const WindowCon
   connect(widget, "focus-out-event", on_focus_out, state);
   connect(widget, "configure-event", on_configure, state);
   connect(web_view, "decide-policy", on_decide_policy, state);
+  connect(web_view, "web-process-terminated", on_web_process_terminated, state);
+  connect(web_view, "load-changed", on_load_changed, state);
 
-  const std::string page = config.url.rfind('/', 0) == 0 ? config.url : "/" + config.url;
-  webkit_web_view_load_uri(web_view, (std::string(ASSET_ORIGIN) + page).c_str());
+  webkit_web_view_load_uri(web_view, asset_page_url(config.url).c_str());
   gtk_widget_show(GTK_WIDGET(web_view));
   if (config.visible) gtk_widget_show(widget);
 }

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "child_processes.hpp"
 #include "dbusmenu_client.hpp"
 #include "program.hpp"
 #include "program_windows.hpp"
@@ -18,6 +17,7 @@
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"
 #include "support/alsa_test_device.hpp"
+#include "support/child_processes.hpp"
 #include "support/dbus_session.hpp"
 #include "support/eventually.hpp"
 #include "support/temp_dir.hpp"
@@ -77,6 +77,12 @@ void execute(const fs::path& database, const char* sql) {
   sqlite3_close(db);
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 testing::AlsaDeviceOptions silent_device() {
   testing::AlsaDeviceOptions options;
   options.keep_output = false;
@@ -114,6 +120,21 @@ class ProgramTest : public ::testing::Test {
             {"DBUS_SESSION_BUS_ADDRESS", bus_address},
             {"NO_AT_BRIDGE", "1"},
             {"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", "--inherited"}};
+  }
+
+  // Chooses the tray's stop item until the page answers with its discomfort_stop call (clicks
+  // before the page listens go unanswered).
+  static bool page_answers_stop(Run& run, testing::DbusMenuClient& menu) {
+    const std::string stopped = "Discomfort stop triggered — 24h cooldown activated";
+    const std::size_t before = occurrences(run.program.out(), stopped);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      run.choose(menu, "⚠️ I feel unwell — Stop now");
+      if (testing::eventually([&] { return occurrences(run.program.out(), stopped) > before; },
+                              std::chrono::seconds(1))) {
+        return true;
+      }
+    }
+    return false;
   }
 
   fs::path data_dir(const fs::path& data_home) const {
@@ -320,6 +341,34 @@ TEST_F(ProgramTest, WithoutASessionBusALockKeepsASecondStartOut) {
   first.reset();
   auto third = start("third");
   EXPECT_TRUE(third->wait_for_output(SUCCESS_LINE)) << third->out() << third->err();
+}
+
+TEST_F(ProgramTest, AKilledWebProcessComesBackUntilItDiesThreeTimesInAMinute) {
+  const fs::path data_home = dir_.path() / "data";
+  Run run(*this, data_home, dir_.path());
+  ASSERT_TRUE(run.program.wait_for_output(SUCCESS_LINE)) << run.program.err();
+  auto menu = run.menu();
+  ASSERT_TRUE(menu) << "the tray never registered";
+  ASSERT_TRUE(page_answers_stop(run, *menu)) << run.program.out();
+
+  const std::string warning =
+      "[shell::window][WARN] web process of window `main` crashed; loading its start page again";
+  const auto kill_web_process = [&] {
+    return testing::eventually([&] { return testing::kill_web_processes(run.program.pid()) > 0; });
+  };
+  for (std::size_t end = 1; end <= 2; ++end) {
+    SCOPED_TRACE(end);
+    ASSERT_TRUE(kill_web_process());
+    ASSERT_TRUE(testing::eventually([&] { return occurrences(run.program.out(), warning) == end; }))
+        << run.program.out();
+    EXPECT_TRUE(page_answers_stop(run, *menu)) << run.program.out();
+  }
+  ASSERT_TRUE(kill_web_process());
+  EXPECT_EQ(run.program.wait_for_exit(), 1);
+  EXPECT_NE(run.program.out().find("[shell::window][ERROR] web process of window `main` ended 3 "
+                                   "times within 60 s (last: crashed); giving up"),
+            std::string::npos)
+      << run.program.out();
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 Run 1 (fresh data): the tray shows the window, the safety gate, the tour, detection of a code
 editor and of a meeting, the tray's overrides, pause, volume, the tray's stop, settings, a
-mapping, closing to the tray and quitting. Run 2: what was saved is still there, the browser
-sign-in, and closing ends the program once the preference says so. Run 3: the account is
-restored from the keyring.
+mapping, a killed web process, closing to the tray and quitting. Run 2: what was saved is still
+there, the browser sign-in, and closing ends the program once the preference says so. Run 3:
+the account is restored from the keyring.
 
 Prints one PASS or FAIL line per step and ends with "N passed, N failed".
 """
@@ -552,6 +552,29 @@ def run_first(desktop, steps):
         back_to_dashboard(desktop)
 
     steps.run("a mapping added is listed and stored", mapping_added)
+
+    def web_process_killed():
+        since = time.monotonic()
+        expect(desktop.program.kill_web_processes() > 0, "the program has no web process")
+        expect(desktop.program.wait_for_output(
+            r"\[shell::window\]\[WARN\] web process of window `main` crashed; loading its start"
+            r" page again", 5, since), "no warning about the killed web process")
+        desktop.page.close()
+        desktop.page.connect(timeout=15)
+        expect(page.wait_find("footer a", "Settings", timeout=10), "the dashboard did not return")
+        print("  (the dashboard was back %.1f s after the kill)" % (time.monotonic() - since),
+              flush=True)
+        expect("I Agree — Continue" not in page.text(), "the gate asked again in the same run")
+        expect(page.wait_text(CODE_TITLE, 8), "detection does not follow the front window")
+        expect(desktop.program.wait_for_output(r"\[velmoria:audio\] detect_context called", 5,
+                                               since), "no detect_context call after the kill")
+        carrier = state.get("carrier", 200.0)
+        expect_tones(desktop, carrier - 7.5, carrier + 7.5, state.get("volume", DEFAULT_VOLUME),
+                     tolerance=0.25)
+        desktop.shot("after-web-process-killed")
+
+    steps.run("a killed web process: the dashboard comes back, the beat plays on",
+              web_process_killed)
 
     def close_hides():
         since = time.monotonic()

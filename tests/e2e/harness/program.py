@@ -11,6 +11,7 @@ import time
 
 APP_IDENTIFIER = "com.orrinvale.velmoria"
 WINDOW_TITLE = "Velmoria"
+WEB_PROCESS_NAME = "WebKitWebProces"  # the kernel keeps 15 bytes of "WebKitWebProcess"
 
 
 def free_port():
@@ -105,6 +106,25 @@ class Program:
         """SIGKILL to the program and its web processes: nothing of theirs runs after it."""
         os.killpg(self.pid, signal.SIGKILL)
         self.wait(10)
+
+    def kill_web_processes(self):
+        """Kills (SIGKILL) the live web processes the program started; how many there were."""
+        killed = 0
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % entry) as stat:
+                    text = stat.read()
+            except OSError:
+                continue  # ended meanwhile
+            # pid (comm) state ppid ...: the name may hold blanks and parentheses.
+            name = text[text.find("(") + 1:text.rfind(")")]
+            state, ppid = text[text.rfind(")") + 2:].split()[:2]
+            if int(ppid) == self.pid and name == WEB_PROCESS_NAME and state not in ("Z", "X"):
+                os.kill(int(entry), signal.SIGKILL)
+                killed += 1
+        return killed
 
     def kill(self):
         if self.alive():

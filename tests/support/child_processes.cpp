@@ -1,4 +1,6 @@
-#include "child_processes.hpp"
+#include "support/child_processes.hpp"
+
+#include <signal.h>
 
 #include <filesystem>
 #include <sstream>
@@ -22,11 +24,22 @@ std::vector<ProcessEntry> child_processes(pid_t parent) {
     std::string state;
     pid_t ppid = 0;
     fields >> state >> ppid;
-    if (ppid == parent) {
+    // A zombie waits only to be reaped.
+    if (ppid == parent && state != "Z" && state != "X") {
       children.push_back({std::stoi(name), stat.substr(open + 1, close - open - 1)});
     }
   }
   return children;
+}
+
+int kill_web_processes(pid_t parent) {
+  int found = 0;
+  for (const ProcessEntry& child : child_processes(parent)) {
+    if (child.name != WEB_PROCESS_NAME) continue;
+    ::kill(child.pid, SIGKILL);
+    ++found;
+  }
+  return found;
 }
 
 }  // namespace velmoria::testing
