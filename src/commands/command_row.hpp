@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "commands/command_args.hpp"
-#include "commands/reply_json.hpp"
+#include "commands/command_reply.hpp"
 #include "core/invoke.hpp"
 #include "core/result.hpp"
 #include "core/state_registry.hpp"
@@ -77,27 +77,6 @@ using taken_t =
                            std::declval<StateRegistry&>()))::value_type;
 
 template <typename T>
-struct is_result : std::false_type {};
-template <typename T>
-struct is_result<Result<T>> : std::true_type {};
-
-template <typename R>
-void answer(InvokeMessage& message, R&& result) {
-  using Value = std::decay_t<R>;
-  if constexpr (is_result<Value>::value) {
-    if (!result) {
-      message.reject(nlohmann::json(result.error()));
-    } else if constexpr (std::is_void_v<typename Value::value_type>) {
-      message.resolve("null");
-    } else {
-      message.resolve(reply_json(*result));
-    }
-  } else {
-    message.resolve(reply_json(result));
-  }
-}
-
-template <typename T>
 T& unwrap(std::reference_wrapper<T> value) {
   return value.get();
 }
@@ -106,13 +85,14 @@ T& unwrap(T& value) {
   return value;
 }
 
-template <typename Body, typename... Parts, std::size_t... Index>
-void run(InvokeMessage& message, [[maybe_unused]] StateRegistry& states, const Body& body,
-         const std::tuple<Parts...>& parts, std::index_sequence<Index...>) {
+// Takes the parts, arguments first, then states, each in table order, and hands them to `then`;
+// the first failure rejects the call before `then` runs.
+template <typename Then, typename... Parts, std::size_t... Index>
+void with_parts(InvokeMessage& message, [[maybe_unused]] StateRegistry& states,
+                const std::tuple<Parts...>& parts, std::index_sequence<Index...>,
+                const Then& then) {
   [[maybe_unused]] std::tuple<std::optional<taken_t<Parts>>...> taken;
   [[maybe_unused]] std::string error;
-  // Arguments first, then states, each in table order; the first failure ends the call before
-  // the body runs.
   [[maybe_unused]] auto take_one = [&](const auto& part, auto& slot) {
     auto value = take(part, message, states);
     if (!value) {
@@ -126,22 +106,37 @@ void run(InvokeMessage& message, [[maybe_unused]] StateRegistry& states, const B
     message.reject(nlohmann::json(error));
     return;
   }
-  if constexpr (std::is_void_v<decltype(body(unwrap(*std::get<Index>(taken))...))>) {
-    body(unwrap(*std::get<Index>(taken))...);
-    message.resolve("null");
-  } else {
-    answer(message, body(unwrap(*std::get<Index>(taken))...));
-  }
+  then(unwrap(*std::get<Index>(taken))...);
 }
 
 }  // namespace command_detail
 
-// One row of the command table: its name, its body and what the body takes.
+// One row of the command table: its name, its body and what the body takes. The body answers at
+// once, by what it returns.
 template <typename Body, typename... Parts>
 CommandRow command(std::string_view name, Body body, Parts... parts) {
   return {name,
           [body, parts = std::make_tuple(parts...)](InvokeMessage& message, StateRegistry& states) {
-            command_detail::run(message, states, body, parts, std::index_sequence_for<Parts...>{});
+            command_detail::with_parts(
+                message, states, parts, std::index_sequence_for<Parts...>{}, [&](auto&... taken) {
+                  if constexpr (std::is_void_v<decltype(body(taken...))>) {
+                    body(taken...);
+                    message.resolve("null");
+                  } else {
+                    command_detail::answer(message.resolve, message.reject, body(taken...));
+                  }
+                });
+          }};
+}
+
+// A row whose body answers later: it receives what it takes and then the call's Reply, returns
+// nothing, and the call is answered when it sends the Reply.
+template <typename Body, typename... Parts>
+CommandRow deferred_command(std::string_view name, Body body, Parts... parts) {
+  return {name,
+          [body, parts = std::make_tuple(parts...)](InvokeMessage& message, StateRegistry& states) {
+            command_detail::with_parts(message, states, parts, std::index_sequence_for<Parts...>{},
+                                       [&](auto&... taken) { body(taken..., Reply(message)); });
           }};
 }
 

@@ -2,6 +2,11 @@
 
 #include <libsecret/secret.h>
 
+#include <memory>
+#include <optional>
+
+#include "core/result.hpp"
+
 namespace velmoria {
 namespace {
 
@@ -23,40 +28,78 @@ const SecretSchema* token_schema() {
   return &schema;
 }
 
-std::string take_error(GError* error) {
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using OwnedError = std::unique_ptr<GError, ErrorFree>;
+
+struct PasswordFree {
+  void operator()(gchar* password) const { secret_password_free(password); }
+};
+using OwnedPassword = std::unique_ptr<gchar, PasswordFree>;
+
+std::string unavailable_text(const OwnedError& error) {
   std::string text = "Secret store unavailable: ";
-  text += error != nullptr && error->message != nullptr ? error->message : "unknown error";
-  if (error != nullptr) g_error_free(error);
+  text += error && error->message != nullptr ? error->message : "unknown error";
   return text;
+}
+
+// The callback owns the reply: libsecret calls back exactly once, also when the service vanishes
+// or the bus gives up, and a call still pending when the loop ends touches nothing.
+gpointer hand_over(Reply reply) {
+  return new Reply(std::move(reply));
+}
+std::unique_ptr<Reply> take_back(gpointer data) {
+  return std::unique_ptr<Reply>(static_cast<Reply*>(data));
+}
+
+void on_lookup_done(GObject*, GAsyncResult* result, gpointer data) {
+  take_back(data)->send([result]() -> Result<std::optional<std::string>> {
+    GError* raw_error = nullptr;
+    OwnedPassword value(secret_password_lookup_finish(result, &raw_error));
+    OwnedError error(raw_error);
+    if (error) return failure(unavailable_text(error));
+    if (!value) return std::optional<std::string>();
+    return std::optional<std::string>(value.get());
+  });
+}
+
+void on_store_done(GObject*, GAsyncResult* result, gpointer data) {
+  take_back(data)->send([result]() -> Result<void> {
+    GError* raw_error = nullptr;
+    const gboolean stored = secret_password_store_finish(result, &raw_error);
+    OwnedError error(raw_error);
+    if (!stored) return failure(unavailable_text(error));
+    return {};
+  });
+}
+
+void on_clear_done(GObject*, GAsyncResult* result, gpointer data) {
+  take_back(data)->send([result]() -> Result<void> {
+    GError* raw_error = nullptr;
+    secret_password_clear_finish(result, &raw_error);
+    OwnedError error(raw_error);
+    if (error) return failure(unavailable_text(error));
+    return {};
+  });
 }
 
 }  // namespace
 
-Result<std::optional<std::string>> secret_store_get() {
-  GError* error = nullptr;
-  gchar* value =
-      secret_password_lookup_sync(token_schema(), nullptr, &error, "name", ITEM_NAME, nullptr);
-  if (error != nullptr) return failure(take_error(error));
-  if (value == nullptr) return std::optional<std::string>();
-  std::string token(value);
-  secret_password_free(value);
-  return std::optional<std::string>(std::move(token));
+void secret_store_get(Reply reply) {
+  secret_password_lookup(token_schema(), nullptr, on_lookup_done, hand_over(std::move(reply)),
+                         "name", ITEM_NAME, nullptr);
 }
 
-Result<void> secret_store_set(const std::string& value) {
-  GError* error = nullptr;
-  const gboolean stored =
-      secret_password_store_sync(token_schema(), SECRET_COLLECTION_DEFAULT, "Velmoria sign-in",
-                                 value.c_str(), nullptr, &error, "name", ITEM_NAME, nullptr);
-  if (!stored) return failure(take_error(error));
-  return {};
+void secret_store_set(const std::string& value, Reply reply) {
+  secret_password_store(token_schema(), SECRET_COLLECTION_DEFAULT, "Velmoria sign-in",
+                        value.c_str(), nullptr, on_store_done, hand_over(std::move(reply)), "name",
+                        ITEM_NAME, nullptr);
 }
 
-Result<void> secret_store_delete() {
-  GError* error = nullptr;
-  secret_password_clear_sync(token_schema(), nullptr, &error, "name", ITEM_NAME, nullptr);
-  if (error != nullptr) return failure(take_error(error));
-  return {};
+void secret_store_delete(Reply reply) {
+  secret_password_clear(token_schema(), nullptr, on_clear_done, hand_over(std::move(reply)), "name",
+                        ITEM_NAME, nullptr);
 }
 
 }  // namespace velmoria

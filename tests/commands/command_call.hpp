@@ -1,12 +1,17 @@
 #pragma once
 
+#include <glib.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,8 +47,10 @@ struct CallOutcome {
   }
 };
 
-inline CallOutcome call_with(StateRegistry& states, const std::string& name,
-                             std::variant<nlohmann::json, std::vector<std::uint8_t>> payload) {
+// Hands one call to the dispatcher; the outcome fills in as it is answered.
+inline std::shared_ptr<CallOutcome> start_call(
+    StateRegistry& states, const std::string& name,
+    std::variant<nlohmann::json, std::vector<std::uint8_t>> payload) {
   auto outcome = std::make_shared<CallOutcome>();
   InvokeMessage message;
   message.command = name;
@@ -61,7 +68,36 @@ inline CallOutcome call_with(StateRegistry& states, const std::string& name,
     outcome->events.emplace_back(event, payload_json);
   };
   outcome->handled = invoke_handler(std::move(message), states);
+  return outcome;
+}
+
+inline CallOutcome call_with(StateRegistry& states, const std::string& name,
+                             std::variant<nlohmann::json, std::vector<std::uint8_t>> payload) {
+  const auto outcome = start_call(states, name, std::move(payload));
   EXPECT_EQ(outcome->answers, outcome->handled ? 1 : 0) << name;
+  return *outcome;
+}
+
+// Runs the thread's default main context, where the calls that answer later are answered, until
+// `condition` holds or `timeout` has passed; the condition's last answer.
+inline bool run_main_context_until(const std::function<bool()>& condition,
+                                   std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return condition();
+    if (!g_main_context_iteration(nullptr, FALSE)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return true;
+}
+
+// One call of a command that answers later, from the main loop: its outcome once answered.
+inline CallOutcome call_answered_later(StateRegistry& states, const std::string& name,
+                                       nlohmann::json payload = nlohmann::json::object()) {
+  const auto outcome = start_call(states, name, std::move(payload));
+  run_main_context_until([&] { return outcome->answers > 0; });
+  EXPECT_EQ(outcome->answers, 1) << name;
   return *outcome;
 }
 

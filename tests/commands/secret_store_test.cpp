@@ -1,43 +1,97 @@
-#include "commands/secret_store.hpp"
+#include <libsecret/secret.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "commands/command_call.hpp"
 #include "support/dbus_session.hpp"
 #include "support/keyring_daemon.hpp"
 #include "support/scoped_env.hpp"
+#include "support/slow_secret_service.hpp"
 #include "support/temp_dir.hpp"
 
-namespace velmoria {
+namespace velmoria::testing {
 namespace {
 
-using testing::ScopedEnv;
-using testing::TempDir;
+constexpr const char* UNAVAILABLE = "Secret store unavailable: ";
 
-TEST(SecretStore, KeepsReplacesAndDeletesTheToken) {
+class SecretStore : public ::testing::Test {
+ protected:
+  SecretStore() { private_bus(); }
+  // The next test meets another Secret Service, or none.
+  ~SecretStore() override { secret_service_disconnect(); }
+
+  // One private session bus for the whole test program: GDBus and libsecret keep their
+  // connection to the session bus for the rest of the process.
+  static const std::string& private_bus() {
+    static const auto bus = std::make_unique<DbusSession>();
+    return bus->address();
+  }
+
+  // The secret-store commands take no state.
+  StateRegistry states;
+};
+
+TEST_F(SecretStore, KeepsReplacesAndDeletesTheToken) {
   TempDir home;
   ScopedEnv home_env("HOME", home.path().string());
   ScopedEnv runtime("XDG_RUNTIME_DIR", home.path().string());
-  testing::DbusSession bus;
-  testing::KeyringDaemon keyring;
+  KeyringDaemon keyring;
 
-  EXPECT_EQ(secret_store_get().value(), std::nullopt);
-  ASSERT_TRUE(secret_store_set("first.jwt.token").has_value());
-  ASSERT_TRUE(secret_store_set("second.jwt.token").has_value());
-  EXPECT_EQ(secret_store_get().value(), "second.jwt.token");
-  ASSERT_TRUE(secret_store_delete().has_value());
-  EXPECT_EQ(secret_store_get().value(), std::nullopt);
-  EXPECT_TRUE(secret_store_delete().has_value());
+  EXPECT_EQ(call_answered_later(states, "secret_store_get").value(), "null");
+  EXPECT_EQ(call_answered_later(states, "secret_store_set", {{"value", "first.jwt.token"}}).value(),
+            "null");
+  EXPECT_EQ(
+      call_answered_later(states, "secret_store_set", {{"value", "second.jwt.token"}}).value(),
+      "null");
+  EXPECT_EQ(call_answered_later(states, "secret_store_get").value(), "\"second.jwt.token\"");
+  EXPECT_EQ(call_answered_later(states, "secret_store_delete").value(), "null");
+  EXPECT_EQ(call_answered_later(states, "secret_store_get").value(), "null");
+  EXPECT_EQ(call_answered_later(states, "secret_store_delete").value(), "null");
 }
 
-TEST(SecretStore, FailsWithATextWhenNoSecretServiceAnswers) {
-  TempDir nowhere;
-  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (nowhere.path() / "none").string());
-  const auto read = secret_store_get();
-  ASSERT_FALSE(read.has_value());
-  EXPECT_EQ(read.error().rfind("Secret store unavailable: ", 0), 0u) << read.error();
-  EXPECT_FALSE(secret_store_set("t").has_value());
-  EXPECT_FALSE(secret_store_delete().has_value());
+TEST_F(SecretStore, FailsWithATextWhenNoSecretServiceAnswers) {
+  const std::vector<std::pair<std::string, nlohmann::json>> calls = {
+      {"secret_store_get", nlohmann::json::object()},
+      {"secret_store_set", {{"value", "t"}}},
+      {"secret_store_delete", nlohmann::json::object()}};
+  for (const auto& [name, payload] : calls) {
+    const std::string error = call_answered_later(states, name, payload).error();
+    EXPECT_EQ(error.rfind(UNAVAILABLE, 0), 0u) << name << ": " << error;
+  }
+}
+
+// A keyring that waits (for the user to unlock it, say) leaves the call open without holding the
+// caller: the dispatcher has returned, and the answer comes when the service answers.
+TEST_F(SecretStore, AnswersWhenAWaitingServiceAnswers) {
+  SlowSecretService service(private_bus(), "held.jwt.token");
+
+  const auto outcome = start_call(states, "secret_store_get", nlohmann::json::object());
+  EXPECT_TRUE(outcome->handled);
+  ASSERT_TRUE(run_main_context_until([&] { return service.wait_for_held_reply({}); }));
+  EXPECT_EQ(outcome->answers, 0);
+
+  service.release();
+  ASSERT_TRUE(run_main_context_until([&] { return outcome->answers > 0; }));
+  EXPECT_EQ(outcome->value(), "\"held.jwt.token\"");
+  EXPECT_EQ(outcome->answers, 1);
+}
+
+TEST_F(SecretStore, AServiceThatVanishesWhileWaitingFailsTheCallOnce) {
+  SlowSecretService service(private_bus(), "held.jwt.token");
+
+  const auto outcome = start_call(states, "secret_store_get", nlohmann::json::object());
+  ASSERT_TRUE(run_main_context_until([&] { return service.wait_for_held_reply({}); }));
+
+  service.vanish();
+  ASSERT_TRUE(run_main_context_until([&] { return outcome->answers > 0; }));
+  const std::string error = outcome->error();
+  EXPECT_EQ(error.rfind(UNAVAILABLE, 0), 0u) << error;
+  EXPECT_EQ(outcome->answers, 1);
 }
 
 }  // namespace
-}  // namespace velmoria
+}  // namespace velmoria::testing
