@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "dbusmenu_client.hpp"
 #include "fixture/asset_fixture.hpp"
 #include "main_thread.hpp"
+#include "page_reports.hpp"
 #include "shell/application.hpp"
 #include "status_notifier_watcher.hpp"
 #include "support/dbus_session.hpp"
@@ -35,30 +33,7 @@ Promise.all(["tray-toggle", "navigate", "discomfort-stop", "override-context"].m
 )JS";
 
 // What the page reported, in order: "ready", or the event and its JSON payload.
-class PageReports {
- public:
-  void add(std::string report) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    reports_.push_back(std::move(report));
-    changed_.notify_all();
-  }
-  std::vector<std::string> wait_for(std::size_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(20), [&] { return reports_.size() >= count; });
-    return reports_;
-  }
-  std::vector<std::string> now() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return reports_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> reports_;
-};
-
-PageReports* reports = nullptr;
+testing::PageReports* reports = nullptr;
 
 bool record_page_report(InvokeMessage message, StateRegistry&) {
   if (message.command != "record" && message.command != "ready") return false;
@@ -115,7 +90,7 @@ class TrayTest : public ::testing::Test {
   testing::ScopedEnv display_, bus_address_, no_accessibility_, runtime_dir_;
   testing::StatusNotifierWatcher watcher_{bus_.address()};
   testing::AssetFixture page_;
-  PageReports reports_;
+  testing::PageReports reports_;
 };
 
 TEST_F(TrayTest, MenuExportedOverDbusDrivesTheWindowAndThePage) {

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/run.hpp"
+#include "commands/invoke_handler.hpp"
+#include "config/build_context.hpp"
+#include "dbusmenu_client.hpp"
+#include "fixture/asset_fixture.hpp"
+#include "main_thread.hpp"
+#include "page_reports.hpp"
+#include "status_notifier_watcher.hpp"
+#include "support/alsa_test_device.hpp"
+#include "support/dbus_session.hpp"
+#include "support/scoped_env.hpp"
+#include "support/slow_secret_service.hpp"
+#include "support/temp_dir.hpp"
+#include "support/xvfb.hpp"
+
+namespace velmoria {
+namespace {
+
+// Asks for the stored token at once; on the tray's `navigate` it asks for the status. Each
+// answer is reported back.
+constexpr const char* PAGE_SCRIPT = R"JS(
+const shell = window.__SHELL__;
+const report = (text) => shell.invoke("report", { text });
+shell.listen("navigate", () => shell.invoke("get_status", {})
+    .then((status) => report("status " + status.transport_state)))
+  .then(() => {
+    shell.invoke("secret_store_get", {}).then((token) => report("token " + token),
+                                                (error) => report("token failed " + error));
+    return report("asked");
+  });
+)JS";
+
+// The whole program in this process (its plug-ins, setup, states, tray and commands) with a
+// page of the test's own, a tray host, and a keyring that keeps the page's lookup waiting.
+class SecretStoreWait : public ::testing::Test {
+ protected:
+  SecretStoreWait()
+      : display_("DISPLAY", xvfb_.display()),
+        no_accessibility_("NO_AT_BRIDGE", "1"),
+        runtime_dir_("XDG_RUNTIME_DIR", dirs_.path().string()),
+        data_home_("XDG_DATA_HOME", (dirs_.path() / "data").string()),
+        config_home_("XDG_CONFIG_HOME", (dirs_.path() / "config").string()),
+        page_({{"/index.html",
+                "<!doctype html><html><head><meta charset=\"utf-8\"><title>t</title>"
+                "<script src=\"/app.js\"></script></head><body></body></html>"},
+               {"/app.js", PAGE_SCRIPT}},
+              {}, {{"/index.html", {}}}) {}
+
+  Application build() {
+    auto context = build_context(page_.table());
+    EXPECT_TRUE(context) << context.error();
+    ApplicationBuilder builder = application_builder();
+    builder.invoke_handler([this](InvokeMessage message, StateRegistry& states) {
+      if (message.command != "report") return invoke_handler(std::move(message), states);
+      reports_.add(std::get<nlohmann::json>(message.payload).at("text").get<std::string>());
+      message.resolve("null");
+      return true;
+    });
+    auto app = builder.build(std::move(*context));
+    EXPECT_TRUE(app) << app.error();
+    return *app;
+  }
+
+  testing::Xvfb xvfb_;
+  testing::DbusSession bus_;
+  testing::TempDir dirs_;
+  testing::AlsaTestDevice alsa_;
+  testing::ScopedEnv display_, no_accessibility_, runtime_dir_, data_home_, config_home_;
+  testing::StatusNotifierWatcher watcher_{bus_.address()};
+  testing::SlowSecretService keyring_{bus_.address(), "stored.jwt.token"};
+  testing::AssetFixture page_;
+  testing::PageReports reports_;
+};
+
+TEST_F(SecretStoreWait, WindowAndTrayAnswerWhileTheKeyringWaits) {
+  Application app = build();
+  // The checks run in a lambda of their own, so a failed assertion still ends the run below.
+  const auto drive = [&] {
+    try {
+      auto item = watcher_.wait_for_item();
+      ASSERT_TRUE(item) << "the indicator never registered";
+      testing::DbusMenuClient menu(bus_.address(), *item);
+      ASSERT_EQ(reports_.wait_for(1), std::vector<std::string>{"asked"});
+      ASSERT_TRUE(keyring_.wait_for_held_reply()) << "the lookup never reached the keyring";
+
+      // While the keyring holds its answer, the tray answers, and its Settings item reaches
+      // the page, whose status call is answered.
+      const testing::MenuNode root = menu.layout();
+      menu.click(testing::id_of(root, "⚙ Settings..."));
+      EXPECT_EQ(reports_.wait_for(2), (std::vector<std::string>{"asked", "status idle"}));
+
+      keyring_.release();
+      EXPECT_EQ(reports_.wait_for(3),
+                (std::vector<std::string>{"asked", "status idle", "token stored.jwt.token"}));
+      menu.click(testing::id_of(root, "Quit Velmoria"));
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+    }
+  };
+  std::thread driver([&] {
+    drive();
+    if (::testing::Test::HasFailure()) {
+      keyring_.release();
+      testing::on_main_thread([&] { app.exit(1); });
+    }
+  });
+  EXPECT_EQ(app.run(ignore_run_event), 0);
+  driver.join();
+}
+
+}  // namespace
+}  // namespace velmoria
