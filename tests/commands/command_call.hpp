@@ -47,11 +47,10 @@ struct CallOutcome {
   }
 };
 
-// Hands one call to the dispatcher; the outcome fills in as it is answered.
-inline std::shared_ptr<CallOutcome> start_call(
-    StateRegistry& states, const std::string& name,
+// A call whose answers and events are recorded in `outcome`.
+inline InvokeMessage recorded_message(
+    const std::shared_ptr<CallOutcome>& outcome, const std::string& name,
     std::variant<nlohmann::json, std::vector<std::uint8_t>> payload) {
-  auto outcome = std::make_shared<CallOutcome>();
   InvokeMessage message;
   message.command = name;
   message.payload = std::move(payload);
@@ -67,7 +66,15 @@ inline std::shared_ptr<CallOutcome> start_call(
   message.emit = [outcome](const std::string& event, const std::string& payload_json) {
     outcome->events.emplace_back(event, payload_json);
   };
-  outcome->handled = invoke_handler(std::move(message), states);
+  return message;
+}
+
+// Hands one call to the dispatcher; the outcome fills in as it is answered.
+inline std::shared_ptr<CallOutcome> start_call(
+    StateRegistry& states, const std::string& name,
+    std::variant<nlohmann::json, std::vector<std::uint8_t>> payload) {
+  auto outcome = std::make_shared<CallOutcome>();
+  outcome->handled = invoke_handler(recorded_message(outcome, name, std::move(payload)), states);
   return outcome;
 }
 
