@@ -4,6 +4,7 @@
 
 #include "commands/autostart_entry.hpp"
 #include "commands/mapping_rules.hpp"
+#include "commands/secret_store.hpp"
 #include "core/log.hpp"
 #include "storage/storage_state.hpp"
 
@@ -11,6 +12,7 @@ namespace velmoria {
 
 void start_commands(StateRegistry& states) {
   states.manage(std::make_shared<MappingRules>());
+  states.manage(std::make_shared<SecretStore>());
   StorageState* storage = states.try_get<StorageState>();
   if (storage == nullptr) return;
   if (auto synced = sync_autostart_entry(*storage); !synced) {

@@ -76,9 +76,10 @@ const std::vector<CommandRow>& command_rows() {
           [](const std::string& token, DesktopAuthState& auth) { set_desktop_auth(auth, token); },
           arg<std::string>("token"), state<DesktopAuthState>("auth")),
       command("clear_desktop_auth", clear_desktop_auth, state<DesktopAuthState>("auth")),
-      deferred_command("secret_store_get", secret_store_get),
-      deferred_command("secret_store_set", secret_store_set, arg<std::string>("value")),
-      deferred_command("secret_store_delete", secret_store_delete),
+      deferred_command("secret_store_get", secret_store_get, state<SecretStore>("secrets")),
+      deferred_command("secret_store_set", secret_store_set, arg<std::string>("value"),
+                       state<SecretStore>("secrets")),
+      deferred_command("secret_store_delete", secret_store_delete, state<SecretStore>("secrets")),
   };
   return rows;
 }

@@ -2,15 +2,45 @@
 
 #include <libsecret/secret.h>
 
-#include <memory>
+#include <deque>
 #include <optional>
+#include <utility>
 
+#include "core/cell.hpp"
 #include "core/result.hpp"
 
 namespace velmoria {
 namespace {
 
 constexpr const char* ITEM_NAME = "velmoria_desktop_token";
+
+enum class Operation { Lookup, Store, Clear };
+
+// One call to the Secret Service. Once begun it belongs to libsecret's callback, which is called
+// exactly once, also when the service vanishes or the bus gives up; a call still under way when
+// the main loop ends touches nothing.
+struct SecretCall {
+  Operation operation = Operation::Lookup;
+  std::string value;  // what Store keeps
+  Reply reply;
+  // Set when the call begins: where the next call comes from.
+  std::shared_ptr<SecretCalls> calls;
+};
+
+struct WaitingCalls {
+  bool under_way = false;
+  std::deque<std::unique_ptr<SecretCall>> waiting;
+};
+
+}  // namespace
+
+struct SecretCalls {
+  Cell<WaitingCalls> queue;
+};
+
+SecretStore::SecretStore() : calls(std::make_shared<SecretCalls>()) {}
+
+namespace {
 
 const SecretSchema* token_schema() {
   static const SecretSchema schema = {
@@ -44,17 +74,67 @@ std::string unavailable_text(const OwnedError& error) {
   return text;
 }
 
-// The callback owns the reply: libsecret calls back exactly once, also when the service vanishes
-// or the bus gives up, and a call still pending when the loop ends touches nothing.
-gpointer hand_over(Reply reply) {
-  return new Reply(std::move(reply));
+void on_lookup_done(GObject*, GAsyncResult* result, gpointer data);
+void on_store_done(GObject*, GAsyncResult* result, gpointer data);
+void on_clear_done(GObject*, GAsyncResult* result, gpointer data);
+
+// Hands the call to libsecret. Allocates nothing that could throw, so that a callback can begin
+// the next call.
+void begin(std::unique_ptr<SecretCall> call, std::shared_ptr<SecretCalls> calls) {
+  call->calls = std::move(calls);
+  SecretCall* owned = call.release();
+  switch (owned->operation) {
+    case Operation::Lookup:
+      secret_password_lookup(token_schema(), nullptr, on_lookup_done, owned, "name", ITEM_NAME,
+                             nullptr);
+      break;
+    case Operation::Store:
+      secret_password_store(token_schema(), SECRET_COLLECTION_DEFAULT, "Velmoria sign-in",
+                            owned->value.c_str(), nullptr, on_store_done, owned, "name", ITEM_NAME,
+                            nullptr);
+      break;
+    case Operation::Clear:
+      secret_password_clear(token_schema(), nullptr, on_clear_done, owned, "name", ITEM_NAME,
+                            nullptr);
+      break;
+  }
 }
-std::unique_ptr<Reply> take_back(gpointer data) {
-  return std::unique_ptr<Reply>(static_cast<Reply*>(data));
+
+// Begins the call now when none is under way, else queues it behind the others.
+void enqueue(SecretStore& store, Operation operation, std::string value, Reply reply) {
+  auto call = std::make_unique<SecretCall>(
+      SecretCall{operation, std::move(value), std::move(reply), nullptr});
+  const bool begin_now = store.calls->queue.with_lock([&](WaitingCalls& queue) {
+    if (queue.under_way) {
+      queue.waiting.push_back(std::move(call));
+      return false;
+    }
+    queue.under_way = true;
+    return true;
+  });
+  if (begin_now) begin(std::move(call), store.calls);
+}
+
+// Answers the call libsecret has finished, then begins the next waiting one.
+template <typename Make>
+void finish(gpointer data, Make&& make) {
+  const std::unique_ptr<SecretCall> call(static_cast<SecretCall*>(data));
+  call->reply.send(std::forward<Make>(make));
+  std::unique_ptr<SecretCall> next = call->calls->queue.with_lock([](WaitingCalls& queue) {
+    std::unique_ptr<SecretCall> first;
+    if (queue.waiting.empty()) {
+      queue.under_way = false;
+    } else {
+      first = std::move(queue.waiting.front());
+      queue.waiting.pop_front();
+    }
+    return first;
+  });
+  if (next) begin(std::move(next), call->calls);
 }
 
 void on_lookup_done(GObject*, GAsyncResult* result, gpointer data) {
-  take_back(data)->send([result]() -> Result<std::optional<std::string>> {
+  finish(data, [result]() -> Result<std::optional<std::string>> {
     GError* raw_error = nullptr;
     OwnedPassword value(secret_password_lookup_finish(result, &raw_error));
     OwnedError error(raw_error);
@@ -65,7 +145,7 @@ void on_lookup_done(GObject*, GAsyncResult* result, gpointer data) {
 }
 
 void on_store_done(GObject*, GAsyncResult* result, gpointer data) {
-  take_back(data)->send([result]() -> Result<void> {
+  finish(data, [result]() -> Result<void> {
     GError* raw_error = nullptr;
     const gboolean stored = secret_password_store_finish(result, &raw_error);
     OwnedError error(raw_error);
@@ -75,7 +155,7 @@ void on_store_done(GObject*, GAsyncResult* result, gpointer data) {
 }
 
 void on_clear_done(GObject*, GAsyncResult* result, gpointer data) {
-  take_back(data)->send([result]() -> Result<void> {
+  finish(data, [result]() -> Result<void> {
     GError* raw_error = nullptr;
     secret_password_clear_finish(result, &raw_error);
     OwnedError error(raw_error);
@@ -86,20 +166,16 @@ void on_clear_done(GObject*, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-void secret_store_get(Reply reply) {
-  secret_password_lookup(token_schema(), nullptr, on_lookup_done, hand_over(std::move(reply)),
-                         "name", ITEM_NAME, nullptr);
+void secret_store_get(SecretStore& store, Reply reply) {
+  enqueue(store, Operation::Lookup, {}, std::move(reply));
 }
 
-void secret_store_set(const std::string& value, Reply reply) {
-  secret_password_store(token_schema(), SECRET_COLLECTION_DEFAULT, "Velmoria sign-in",
-                        value.c_str(), nullptr, on_store_done, hand_over(std::move(reply)), "name",
-                        ITEM_NAME, nullptr);
+void secret_store_set(const std::string& value, SecretStore& store, Reply reply) {
+  enqueue(store, Operation::Store, value, std::move(reply));
 }
 
-void secret_store_delete(Reply reply) {
-  secret_password_clear(token_schema(), nullptr, on_clear_done, hand_over(std::move(reply)), "name",
-                        ITEM_NAME, nullptr);
+void secret_store_delete(SecretStore& store, Reply reply) {
+  enqueue(store, Operation::Clear, {}, std::move(reply));
 }
 
 }  // namespace velmoria

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/command_call.hpp"
+#include "commands/secret_store.hpp"
 #include "support/dbus_session.hpp"
 #include "support/keyring_daemon.hpp"
 #include "support/scoped_env.hpp"
@@ -18,11 +19,14 @@ namespace {
 
 constexpr const char* UNAVAILABLE = "Secret store unavailable: ";
 
-class SecretStore : public ::testing::Test {
+class SecretStoreCommands : public ::testing::Test {
  protected:
-  SecretStore() { private_bus(); }
+  SecretStoreCommands() {
+    private_bus();
+    states.manage(std::make_shared<SecretStore>());
+  }
   // The next test meets another Secret Service, or none.
-  ~SecretStore() override { secret_service_disconnect(); }
+  ~SecretStoreCommands() override { secret_service_disconnect(); }
 
   // One private session bus for the whole test program: GDBus and libsecret keep their
   // connection to the session bus for the rest of the process.
@@ -31,11 +35,10 @@ class SecretStore : public ::testing::Test {
     return bus->address();
   }
 
-  // The secret-store commands take no state.
   StateRegistry states;
 };
 
-TEST_F(SecretStore, KeepsReplacesAndDeletesTheToken) {
+TEST_F(SecretStoreCommands, KeepsReplacesAndDeletesTheToken) {
   TempDir home;
   ScopedEnv home_env("HOME", home.path().string());
   ScopedEnv runtime("XDG_RUNTIME_DIR", home.path().string());
@@ -53,7 +56,33 @@ TEST_F(SecretStore, KeepsReplacesAndDeletesTheToken) {
   EXPECT_EQ(call_answered_later(states, "secret_store_delete").value(), "null");
 }
 
-TEST_F(SecretStore, FailsWithATextWhenNoSecretServiceAnswers) {
+// The page does not wait for one call before it makes the next (it stores the token without
+// waiting, and the user may sign out at once): they take effect in the order made.
+TEST_F(SecretStoreCommands, CallsMadeTogetherTakeEffectInTheOrderMade) {
+  TempDir home;
+  ScopedEnv home_env("HOME", home.path().string());
+  ScopedEnv runtime("XDG_RUNTIME_DIR", home.path().string());
+  KeyringDaemon keyring;
+
+  const std::vector<std::pair<std::string, nlohmann::json>> calls = {
+      {"secret_store_set", {{"value", "first.jwt.token"}}},
+      {"secret_store_delete", nlohmann::json::object()},
+      {"secret_store_get", nlohmann::json::object()},
+      {"secret_store_set", {{"value", "second.jwt.token"}}},
+      {"secret_store_get", nlohmann::json::object()},
+      {"secret_store_delete", nlohmann::json::object()},
+      {"secret_store_get", nlohmann::json::object()}};
+  std::vector<std::shared_ptr<CallOutcome>> outcomes;
+  for (const auto& [name, payload] : calls) outcomes.push_back(start_call(states, name, payload));
+  ASSERT_TRUE(run_main_context_until([&] { return outcomes.back()->answers > 0; }));
+
+  std::vector<std::string> answers;
+  for (const auto& outcome : outcomes) answers.push_back(outcome->value());
+  EXPECT_EQ(answers, (std::vector<std::string>{"null", "null", "null", "null",
+                                               "\"second.jwt.token\"", "null", "null"}));
+}
+
+TEST_F(SecretStoreCommands, FailsWithATextWhenNoSecretServiceAnswers) {
   const std::vector<std::pair<std::string, nlohmann::json>> calls = {
       {"secret_store_get", nlohmann::json::object()},
       {"secret_store_set", {{"value", "t"}}},
@@ -66,7 +95,7 @@ TEST_F(SecretStore, FailsWithATextWhenNoSecretServiceAnswers) {
 
 // A keyring that waits (for the user to unlock it, say) leaves the call open without holding the
 // caller: the dispatcher has returned, and the answer comes when the service answers.
-TEST_F(SecretStore, AnswersWhenAWaitingServiceAnswers) {
+TEST_F(SecretStoreCommands, AnswersWhenAWaitingServiceAnswers) {
   SlowSecretService service(private_bus(), "held.jwt.token");
 
   const auto outcome = start_call(states, "secret_store_get", nlohmann::json::object());
@@ -80,7 +109,7 @@ TEST_F(SecretStore, AnswersWhenAWaitingServiceAnswers) {
   EXPECT_EQ(outcome->answers, 1);
 }
 
-TEST_F(SecretStore, AServiceThatVanishesWhileWaitingFailsTheCallOnce) {
+TEST_F(SecretStoreCommands, AServiceThatVanishesWhileWaitingFailsTheCallOnce) {
   SlowSecretService service(private_bus(), "held.jwt.token");
 
   const auto outcome = start_call(states, "secret_store_get", nlohmann::json::object());
