@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "context/detector/context_detector.hpp"
 #include "core/state_registry.hpp"
 #include "storage/storage_state.hpp"
+#include "support/eventually.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmoria::testing {
@@ -89,14 +89,13 @@ inline CallOutcome call_with(StateRegistry& states, const std::string& name,
 // `condition` holds or `timeout` has passed; the condition's last answer.
 inline bool run_main_context_until(const std::function<bool()>& condition,
                                    std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return condition();
-    if (!g_main_context_iteration(nullptr, FALSE)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  return true;
+  return eventually(
+      [&] {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        return condition();
+      },
+      timeout);
 }
 
 // One call of a command that answers later, from the main loop: its outcome once answered.
