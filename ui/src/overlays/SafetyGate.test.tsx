@@ -1,6 +1,7 @@
 import { fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { Toaster } from '../components/Toaster'
+import { APP_VERSION } from '../lib/appVersion'
 import { installFakeNative, type FakeNative } from '../test/fakeNative'
 import { advance } from '../test/timers'
 import { SafetyGate } from './SafetyGate'
@@ -53,7 +54,7 @@ function scrollTextTo(scrollTop: number) {
 
 describe('opening', () => {
   it('lets the views appear at once after an acknowledgement this run', async () => {
-    fake.ack = { accepted: true, read_and_understood: true, no_listed_conditions: true, timestamp: 1, app_version: '0.2.13' }
+    fake.ack = { accepted: true, read_and_understood: true, no_listed_conditions: true, timestamp: 1, app_version: APP_VERSION }
     await mount()
     expect(onComplete).toHaveBeenCalledTimes(1)
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument()

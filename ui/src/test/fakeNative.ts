@@ -11,6 +11,7 @@ import type {
   StatusResponse,
   UserPrefs,
 } from '../lib/native'
+import { APP_VERSION } from '../lib/appVersion'
 import type { ShellEvent } from '../lib/bridge'
 
 export interface Call {
@@ -57,7 +58,6 @@ const ALIASES: Record<string, string> = {
   default: 'Ambient',
 }
 
-const APP_VERSION = '0.2.13'
 const MAX_SESSION_SECONDS = 5400
 
 function clamp(value: number, low: number, high: number): number {

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react'
 import { Brain, Save, Shield } from 'lucide-react'
+import { APP_VERSION } from '../lib/appVersion'
 import { invoke } from '../lib/bridge'
 import type { SafetyStatus, UserPrefs } from '../lib/native'
 import { addToast } from '../lib/toast'
@@ -9,7 +10,6 @@ import { Slider } from '../components/Slider'
 import { Toggle } from '../components/Toggle'
 import { ViewHeader } from './ViewHeader'
 
-const APP_VERSION = '0.2.13'
 const SAVED_INDICATOR_MS = 2000
 const NUMERIC_KEYS = new Set(['volume', 'carrier_frequency', 'detection_interval_secs'])
 
