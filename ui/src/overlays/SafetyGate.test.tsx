@@ -2,6 +2,7 @@ import { fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { Toaster } from '../components/Toaster'
 import { APP_VERSION } from '../lib/appVersion'
+import type { CommandName } from '../lib/commands'
 import { installFakeNative, type FakeNative } from '../test/fakeNative'
 import { advance } from '../test/timers'
 import { SafetyGate } from './SafetyGate'
@@ -156,7 +157,7 @@ describe('Disagree & Quit', () => {
     expect(fake.windowClosed).toBe(false)
   })
 
-  it.each([
+  it.each<[string, CommandName]>([
     ['the exit', 'plugin:process|exit'],
     ['the stop', 'discomfort_stop'],
   ])('closes the window when %s fails, and still tries to exit', async (_, failing) => {

@@ -5,7 +5,7 @@ import { Logo } from '../components/Logo'
 import { Slider } from '../components/Slider'
 import { invoke } from '../lib/bridge'
 import { cn } from '../lib/cn'
-import type { SessionInfo, StatusResponse, UserPrefs } from '../lib/native'
+import type { StatusResponse } from '../lib/native'
 import { beatTypeInfo, contextTypeInfo } from '../lib/tables'
 import { addToast } from '../lib/toast'
 import { useNativeEvent } from '../lib/useNativeEvent'
@@ -70,7 +70,7 @@ export function TrayView() {
   const scrollArea = useRef<HTMLDivElement>(null)
 
   const refresh = useCallback(() => {
-    invoke<StatusResponse>('get_status')
+    invoke('get_status')
       .then((next) => {
         setStatus(next)
         setPlaying(next.is_playing && !next.is_paused)
@@ -88,7 +88,7 @@ export function TrayView() {
   }, [])
 
   useEffect(() => {
-    invoke<string>('ping_audio')
+    invoke('ping_audio')
       .then((device) => console.log('[velmoria:transport] ping_audio →', device))
       .catch((error: unknown) => {
         console.error('[velmoria:transport] ping_audio FAILED:', error)
@@ -101,7 +101,7 @@ export function TrayView() {
     })
     let mounted = true
     let poll: ReturnType<typeof setInterval> | undefined
-    invoke<UserPrefs>('get_prefs')
+    invoke('get_prefs')
       .then((prefs) => pollSeconds(prefs?.detection_interval_secs))
       .catch((error: unknown) => {
         console.error('Failed to get prefs:', error)
@@ -126,7 +126,7 @@ export function TrayView() {
     if (!playing) return
     let active = true
     const tick = () => {
-      invoke<SessionInfo>('tick_session')
+      invoke('tick_session')
         .then((info) => {
           if (active && info?.break_required) addToast('velmoria:audio', BREAK_TOAST, 'warning')
         })
@@ -141,7 +141,7 @@ export function TrayView() {
   }, [playing])
 
   const togglePlayback = useCallback(() => {
-    invoke<boolean>('toggle_playback')
+    invoke('toggle_playback')
       .then((nowPlaying) => {
         setPlaying(nowPlaying === true)
         console.log('[velmoria:transport] toggle_playback →', nowPlaying ? 'playing' : 'paused')
