@@ -1,12 +1,13 @@
 import { act, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import App from './App'
+import { APP_VERSION } from './lib/appVersion'
 import { addToast } from './lib/toast'
 import { installFakeNative, type FakeNative } from './test/fakeNative'
 import { advance } from './test/timers'
 
 let fake: FakeNative
-const ACK = { accepted: true, read_and_understood: true, no_listed_conditions: true, timestamp: 1, app_version: '0.2.13' }
+const ACK = { accepted: true, read_and_understood: true, no_listed_conditions: true, timestamp: 1, app_version: APP_VERSION }
 
 beforeEach(() => {
   vi.useFakeTimers()

@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react'
 import { invoke } from './lib/bridge'
-import type { UserPrefs } from './lib/native'
 import { useNativeEvent } from './lib/useNativeEvent'
 import { Layer } from './components/Layer'
 import { Toaster } from './components/Toaster'
@@ -29,7 +28,7 @@ export default function App() {
 
   useEffect(() => {
     let active = true
-    invoke<UserPrefs>('get_prefs')
+    invoke('get_prefs')
       .then((prefs) => {
         if (active && prefs?.onboarding_completed !== true) setTourShown(true)
       })

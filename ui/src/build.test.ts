@@ -59,3 +59,11 @@ it('keeps the page head the shell and the desktop expect', () => {
     expect(page).toContain(part)
   }
 })
+
+it('takes the version from package.json and nothing else of it', () => {
+  const pkg = JSON.parse(readFileSync(join(process.cwd(), 'package.json'), 'utf8'))
+  const [script] = readdirSync(join(outDir, 'assets')).filter((name) => name.endsWith('.js'))
+  const code = readFileSync(join(outDir, 'assets', script), 'utf8')
+  expect(code).toContain(JSON.stringify(pkg.version))
+  expect(code).not.toContain(pkg.name)
+})

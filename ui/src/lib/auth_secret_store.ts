@@ -3,13 +3,13 @@
 import { invoke } from './bridge'
 
 export function readStoredToken(): Promise<string | null> {
-  return invoke<string | null>('secret_store_get')
+  return invoke('secret_store_get')
 }
 
 export function storeToken(value: string): Promise<void> {
-  return invoke<null>('secret_store_set', { value }).then(() => undefined)
+  return invoke('secret_store_set', { value }).then(() => undefined)
 }
 
 export function forgetStoredToken(): Promise<void> {
-  return invoke<null>('secret_store_delete').then(() => undefined)
+  return invoke('secret_store_delete').then(() => undefined)
 }

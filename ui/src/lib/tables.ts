@@ -1,4 +1,5 @@
 // Display tables for the native side's enumeration names.
+import type { BeatType, ContextType } from './native'
 
 export interface BeatTypeInfo {
   name: string
@@ -12,7 +13,7 @@ export interface ContextTypeInfo {
   emoji: string
 }
 
-export const BEAT_TYPES: Record<string, BeatTypeInfo> = {
+export const BEAT_TYPES: Record<BeatType, BeatTypeInfo> = {
   Delta: { name: 'Delta', range: '1–4 Hz', description: 'Deep sleep, healing, pain relief', emoji: '🌙' },
   Theta: { name: 'Theta', range: '4–8 Hz', description: 'Meditation, creativity, deep relaxation', emoji: '🧘' },
   Alpha: { name: 'Alpha', range: '8–13 Hz', description: 'Relaxed focus, flow state, calm alertness', emoji: '🌊' },
@@ -25,7 +26,7 @@ export const BEAT_TYPES: Record<string, BeatTypeInfo> = {
   },
 }
 
-export const CONTEXT_TYPES: Record<string, ContextTypeInfo> = {
+export const CONTEXT_TYPES: Record<ContextType, ContextTypeInfo> = {
   Coding: { label: 'Coding', emoji: '💻' },
   Writing: { label: 'Writing', emoji: '✍️' },
   Creative: { label: 'Creative', emoji: '🎨' },
@@ -40,11 +41,12 @@ export const CONTEXT_TYPES: Record<string, ContextTypeInfo> = {
   Ambient: { label: 'Ambient', emoji: '🌿' },
 }
 
-// Object.hasOwn keeps names such as "constructor" from finding prototype members.
+// Names come from stored rows and statuses ("None") as well, so any text is looked up. Object.hasOwn
+// keeps names such as "constructor" from finding prototype members.
 export function beatTypeInfo(key: string | null | undefined): BeatTypeInfo {
-  return key != null && Object.hasOwn(BEAT_TYPES, key) ? BEAT_TYPES[key] : BEAT_TYPES.Alpha
+  return key != null && Object.hasOwn(BEAT_TYPES, key) ? BEAT_TYPES[key as BeatType] : BEAT_TYPES.Alpha
 }
 
 export function contextTypeInfo(key: string | null | undefined): ContextTypeInfo {
-  return key != null && Object.hasOwn(CONTEXT_TYPES, key) ? CONTEXT_TYPES[key] : CONTEXT_TYPES.Ambient
+  return key != null && Object.hasOwn(CONTEXT_TYPES, key) ? CONTEXT_TYPES[key as ContextType] : CONTEXT_TYPES.Ambient
 }

@@ -1,6 +1,8 @@
 import { fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { Toaster } from '../components/Toaster'
+import { APP_VERSION } from '../lib/appVersion'
+import type { CommandName } from '../lib/commands'
 import { installFakeNative, type FakeNative } from '../test/fakeNative'
 import { advance } from '../test/timers'
 import { SafetyGate } from './SafetyGate'
@@ -53,7 +55,7 @@ function scrollTextTo(scrollTop: number) {
 
 describe('opening', () => {
   it('lets the views appear at once after an acknowledgement this run', async () => {
-    fake.ack = { accepted: true, read_and_understood: true, no_listed_conditions: true, timestamp: 1, app_version: '0.2.13' }
+    fake.ack = { accepted: true, read_and_understood: true, no_listed_conditions: true, timestamp: 1, app_version: APP_VERSION }
     await mount()
     expect(onComplete).toHaveBeenCalledTimes(1)
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument()
@@ -155,7 +157,7 @@ describe('Disagree & Quit', () => {
     expect(fake.windowClosed).toBe(false)
   })
 
-  it.each([
+  it.each<[string, CommandName]>([
     ['the exit', 'plugin:process|exit'],
     ['the stop', 'discomfort_stop'],
   ])('closes the window when %s fails, and still tries to exit', async (_, failing) => {

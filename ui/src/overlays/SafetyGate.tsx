@@ -4,7 +4,6 @@ import { Button } from '../components/Button'
 import { useFocusWhenOnTop } from '../components/Layer'
 import { invoke } from '../lib/bridge'
 import { cn } from '../lib/cn'
-import type { SafetyStatus } from '../lib/native'
 import { addToast } from '../lib/toast'
 
 const READ_TO_END_PX = 20
@@ -73,7 +72,7 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
 
   useEffect(() => {
     let active = true
-    invoke<SafetyStatus>('get_safety_status')
+    invoke('get_safety_status')
       .then((answer) => {
         if (active) setStatus({ acknowledged: answer.acknowledged, requires_reack: answer.requires_reack })
       })

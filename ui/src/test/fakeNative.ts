@@ -2,25 +2,33 @@
 // dispatcher does, backed by plain in-memory state. Install it as window.__SHELL__,
 // steer it through its fields, and read back what the page asked for.
 // It has no test-framework imports, so a browser walk-through can bundle it as well.
+import { APP_VERSION } from '../lib/appVersion'
+import type { ShellEvent } from '../lib/bridge'
+import type { CommandName, CommandResult } from '../lib/commands'
 import type {
+  BeatType,
   ContextMapping,
+  ContextType,
   DetectionResult,
   SafetyAck,
   SafetyStatus,
   SessionInfo,
   StatusResponse,
+  TransportState,
   UserPrefs,
 } from '../lib/native'
-import type { ShellEvent } from '../lib/bridge'
 
 export interface Call {
   cmd: string
   args: Record<string, unknown>
 }
 
-type Handler = (args: Record<string, unknown>) => unknown
+/** Answers one command. It gets the arguments as they arrived and checks them itself, as the native side does. */
+export type Handler<C extends CommandName> = (args: Record<string, unknown>) => CommandResult<C>
 
-const PROFILES: Record<string, [string, number] | null> = {
+type AnyHandler = (args: Record<string, unknown>) => unknown
+
+const PROFILES: Record<ContextType, [BeatType, number] | null> = {
   Coding: ['Beta', 15],
   Writing: ['Alpha', 10],
   Creative: ['Theta', 6],
@@ -35,7 +43,7 @@ const PROFILES: Record<string, [string, number] | null> = {
   Ambient: ['Alpha', 10],
 }
 
-const ALIASES: Record<string, string> = {
+const ALIASES: Record<string, ContextType> = {
   coding: 'Coding',
   writing: 'Writing',
   creative: 'Creative',
@@ -57,7 +65,6 @@ const ALIASES: Record<string, string> = {
   default: 'Ambient',
 }
 
-const APP_VERSION = '0.2.13'
 const MAX_SESSION_SECONDS = 5400
 
 function clamp(value: number, low: number, high: number): number {
@@ -66,16 +73,20 @@ function clamp(value: number, low: number, high: number): number {
 
 export class FakeNative {
   /** What the next `detect_context` finds in front. */
-  window = { app_name: 'Code', window_title: 'main.cpp — velmoria', context_type: 'Coding' }
+  window: { app_name: string; window_title: string; context_type: ContextType } = {
+    app_name: 'Code',
+    window_title: 'main.cpp — velmoria',
+    context_type: 'Coding',
+  }
   hasEngine = false
-  profile: { beat_type: string; beat_frequency: number } | null = null
+  profile: { beat_type: BeatType; beat_frequency: number } | null = null
   volume = 0.025
   carrier = 200
   isPlaying = false
   isPaused = false
   audioError: string | null = null
   lastDetection: DetectionResult | null = null
-  manualOverride: string | null = null
+  manualOverride: ContextType | null = null
   autoDetect = true
   /** Answer of `ping_audio`; a failure is set with fail('ping_audio', ...). */
   device = 'default at 48000 Hz / 2 ch'
@@ -110,7 +121,7 @@ export class FakeNative {
   openedUrls: string[] = []
 
   readonly calls: Call[] = []
-  private overrides = new Map<string, Handler>()
+  private overrides = new Map<string, AnyHandler>()
   private handlers = new Map<string, Set<(e: ShellEvent<unknown>) => void>>()
   private nextEventId = 1
 
@@ -121,18 +132,18 @@ export class FakeNative {
   }
 
   /** Replace one command's answer; a throwing handler rejects the call with what it throws. */
-  respond(cmd: string, handler: Handler): void {
+  respond<C extends CommandName>(cmd: C, handler: Handler<C>): void {
     this.overrides.set(cmd, handler)
   }
 
   /** Make one command reject with this error value. */
-  fail(cmd: string, error: unknown): void {
+  fail(cmd: CommandName, error: unknown): void {
     this.respond(cmd, () => {
       throw error
     })
   }
 
-  callsOf(cmd: string): Record<string, unknown>[] {
+  callsOf(cmd: CommandName): Record<string, unknown>[] {
     return this.calls.filter((call) => call.cmd === cmd).map((call) => call.args)
   }
 
@@ -155,7 +166,7 @@ export class FakeNative {
     }
   }
 
-  transportState(): string {
+  transportState(): TransportState {
     if (this.audioError !== null) return 'error'
     if (!this.hasEngine) return 'idle'
     if (this.isPaused) return 'paused'
@@ -212,7 +223,7 @@ export class FakeNative {
     }
   }
 
-  private updateBeat(context: string): void {
+  private updateBeat(context: ContextType): void {
     const row = PROFILES[context]
     if (!row) {
       this.profile = null
@@ -264,12 +275,12 @@ export class FakeNative {
     return value
   }
 
-  private builtin(cmd: string): Handler | undefined {
+  private builtin(cmd: string): AnyHandler | undefined {
     const text = (args: Record<string, unknown>, key: string) => this.requireArg(cmd, args, key, 'string') as string
     const flag = (args: Record<string, unknown>, key: string) => this.requireArg(cmd, args, key, 'boolean') as boolean
     const number = (args: Record<string, unknown>, key: string) => this.requireArg(cmd, args, key, 'number') as number
 
-    const table: Record<string, Handler> = {
+    const table: { [C in CommandName]?: Handler<C> } = {
       get_status: () => this.status(),
       toggle_playback: () => {
         if (this.isPlaying && !this.isPaused) {
@@ -427,7 +438,7 @@ export class FakeNative {
         return null
       },
     }
-    return table[cmd]
+    return (table as Record<string, AnyHandler | undefined>)[cmd]
   }
 }
 

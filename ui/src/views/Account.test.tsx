@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest'
 import { installFakeNative } from '../test/fakeNative'
 import { installSecretStore, makeToken, validClaims } from '../lib/auth_fixtures'
+import type { CommandName } from '../lib/commands'
 import { currentToasts } from '../lib/toast'
 import { advance } from '../test/timers'
 import { AccountView } from './Account'
@@ -137,7 +138,7 @@ describe('AccountView browser sign-in', () => {
     expect(fake.callsOf('poll_auth_server')).toHaveLength(1)
   })
 
-  it.each([
+  it.each<[CommandName, string]>([
     ['start_auth_server', 'Auth server already running'],
     ['plugin:shell|open', 'Refused to open the address'],
   ])('shows a failure of %s and polls nothing', async (command, text) => {

@@ -159,7 +159,7 @@ export function AccountView({ onBack }: { onBack: () => void }) {
     pollTimer.current = setInterval(() => {
       elapsed += POLL_INTERVAL_MS
       const at = elapsed
-      invoke<string | null>('poll_auth_server').then(
+      invoke('poll_auth_server').then(
         (token) => {
           if (token === null) {
             if (at < POLL_LIMIT_MS) return
@@ -196,7 +196,7 @@ export function AccountView({ onBack }: { onBack: () => void }) {
       console.warn('[velmoria:auth] set_pending_auth_state failed (non-fatal):', String(error)),
     )
     try {
-      const port = await invoke<number>('start_auth_server', { state })
+      const port = await invoke('start_auth_server', { state })
       console.log(`[velmoria:auth] [stage.2] loopback server started port=${port}`)
       const address = signInPageUrl(state, port)
       console.log('[velmoria:auth] [stage.3] opening browser:', loggableAddress(address, state))

@@ -1,6 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { Toaster } from '../components/Toaster'
+import type { BeatType, ContextType, TransportState } from '../lib/native'
 import { installFakeNative, type FakeNative } from '../test/fakeNative'
 import { advance } from '../test/timers'
 import { TrayView } from './Dashboard'
@@ -198,7 +199,7 @@ describe('mode', () => {
     expect(screen.getByRole('button', { name: /Auto/ })).toBeInTheDocument()
   })
 
-  it.each([
+  it.each<[string, ContextType, string]>([
     ['an override reported at mount', 'Relaxation', '🧘 Relax'],
     ['an override without an entry', 'Meeting', '📞 Meeting'],
     ['a watching override', 'PassiveWatch', '📺 Watching'],
@@ -294,7 +295,7 @@ describe('display', () => {
     fake.respond('get_status', () => status)
   }
 
-  it.each([
+  it.each<[ContextType, string]>([
     ['Music', 'Paused for Audio'],
     ['Meeting', 'Paused for Audio'],
     ['Idle', 'Fading Out'],
@@ -312,7 +313,7 @@ describe('display', () => {
     expect(screen.getByTestId('activity-icon').getAttribute('class')).toContain('text-text-secondary')
   })
 
-  it.each([
+  it.each<[number, number, string[], string, BeatType]>([
     [15, 200, ['193 Hz', '200 Hz', '208 Hz'], 'Difference: 15 Hz → 13–30 Hz', 'Beta'],
     [10, 300, ['295 Hz', '300 Hz', '305 Hz'], 'Difference: 10 Hz → 8–13 Hz', 'Alpha'],
   ])('beat %d Hz at carrier %d', async (beat, carrier, figures, difference, beatType) => {
@@ -339,7 +340,7 @@ describe('display', () => {
     expect(screen.getByText(shown)).toBeInTheDocument()
   })
 
-  it.each([
+  it.each<[TransportState, string, string | null, boolean]>([
     ['loading', 'Starting…', 'Audio engine starting…', true],
     ['error', 'Error', 'Audio error — check your output device', true],
     ['idle', 'Play', 'No beat profile. Select a context mode below.', false],

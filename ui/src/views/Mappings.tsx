@@ -2,18 +2,18 @@ import { useCallback, useEffect, useState } from 'react'
 import { Plus, Trash2 } from 'lucide-react'
 import { invoke } from '../lib/bridge'
 import { cn } from '../lib/cn'
-import type { ContextMapping } from '../lib/native'
+import type { BeatType, ContextMapping, ContextType, PatternType } from '../lib/native'
 import { BEAT_TYPES, CONTEXT_TYPES, beatTypeInfo, contextTypeInfo } from '../lib/tables'
 import { addToast } from '../lib/toast'
 import { Button } from '../components/Button'
 import { ViewHeader } from './ViewHeader'
 
 // The number a beat type's range starts at ("13–30 Hz" gives 13), which a newly chosen type suggests.
-function rangeStart(beatType: string): number {
+function rangeStart(beatType: BeatType): number {
   return Number.parseFloat(BEAT_TYPES[beatType].range)
 }
 
-const PLACEHOLDERS: Record<string, string> = { app: 'e.g., VS Code', window: 'e.g., youtube.com' }
+const PLACEHOLDERS: Record<PatternType, string> = { app: 'e.g., VS Code', window: 'e.g., youtube.com' }
 
 const FIELD =
   'h-9 w-full rounded-lg border border-surface-lighter bg-surface px-2 text-xs text-text-primary outline-none focus:border-trance-500'
@@ -75,13 +75,13 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
   const [mappings, setMappings] = useState<ContextMapping[]>([])
   const [formShown, setFormShown] = useState(false)
   const [pattern, setPattern] = useState('')
-  const [patternType, setPatternType] = useState('app')
-  const [contextType, setContextType] = useState('Ambient')
-  const [beatType, setBeatType] = useState('Alpha')
+  const [patternType, setPatternType] = useState<PatternType>('app')
+  const [contextType, setContextType] = useState<ContextType>('Ambient')
+  const [beatType, setBeatType] = useState<BeatType>('Alpha')
   const [beatFrequency, setBeatFrequency] = useState<number | null>(10)
 
   const reload = useCallback(() => {
-    invoke<ContextMapping[]>('get_mappings').then(setMappings, (error: unknown) =>
+    invoke('get_mappings').then(setMappings, (error: unknown) =>
       console.error('Failed to fetch mappings:', error),
     )
   }, [])
@@ -126,7 +126,7 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
     })
   }
 
-  const chooseBeatType = (key: string) => {
+  const chooseBeatType = (key: BeatType) => {
     setBeatType(key)
     setBeatFrequency(rangeStart(key))
   }
@@ -163,7 +163,7 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
                 aria-label="Pattern type"
                 className={cn(FIELD, 'w-auto shrink-0')}
                 value={patternType}
-                onChange={(event) => setPatternType(event.target.value)}
+                onChange={(event) => setPatternType(event.target.value as PatternType)}
               >
                 <option value="app">App Name</option>
                 <option value="window">Window Title</option>
@@ -181,7 +181,7 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
                 aria-label="Context"
                 className={cn(FIELD, 'w-auto flex-auto')}
                 value={contextType}
-                onChange={(event) => setContextType(event.target.value)}
+                onChange={(event) => setContextType(event.target.value as ContextType)}
               >
                 {Object.entries(CONTEXT_TYPES).map(([key, info]) => (
                   <option key={key} value={key}>{`${info.emoji} ${info.label}`}</option>
@@ -192,7 +192,7 @@ export function MappingsView({ onBack }: { onBack: () => void }) {
                   aria-label="Beat type"
                   className={cn(FIELD, 'w-auto flex-auto')}
                   value={beatType}
-                  onChange={(event) => chooseBeatType(event.target.value)}
+                  onChange={(event) => chooseBeatType(event.target.value as BeatType)}
                 >
                   {Object.entries(BEAT_TYPES).map(([key, info]) => (
                     <option key={key} value={key}>{`${info.emoji} ${info.name} (${info.range})`}</option>

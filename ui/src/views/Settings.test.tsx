@@ -1,5 +1,6 @@
 import { fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, describe, expect, it, vi } from 'vitest'
+import { APP_VERSION } from '../lib/appVersion'
 import { installFakeNative, type FakeNative } from '../test/fakeNative'
 import { currentToasts } from '../lib/toast'
 import { advance } from '../test/timers'
@@ -30,7 +31,7 @@ describe('SettingsView', () => {
     expect(screen.getByText('Every 3s')).toBeInTheDocument()
     expect(screen.getByRole('switch', { name: /Auto-start on login/ })).toHaveAttribute('aria-checked', 'true')
     expect(screen.getByRole('switch', { name: /Usage Telemetry/ })).toHaveAttribute('aria-checked', 'false')
-    expect(screen.getByText(/v0\.2\.13 ·/)).toBeInTheDocument()
+    expect(screen.getByText(`Velmoria v${APP_VERSION} ·`)).toBeInTheDocument()
   })
 
   it.each([

@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react'
 import { Brain, Save, Shield } from 'lucide-react'
+import { APP_VERSION } from '../lib/appVersion'
 import { invoke } from '../lib/bridge'
-import type { SafetyStatus, UserPrefs } from '../lib/native'
+import type { UserPrefs } from '../lib/native'
 import { addToast } from '../lib/toast'
 import { MAX_VOLUME, volumePercent } from '../lib/volume'
 import { Button } from '../components/Button'
@@ -9,7 +10,6 @@ import { Slider } from '../components/Slider'
 import { Toggle } from '../components/Toggle'
 import { ViewHeader } from './ViewHeader'
 
-const APP_VERSION = '0.2.13'
 const SAVED_INDICATOR_MS = 2000
 const NUMERIC_KEYS = new Set(['volume', 'carrier_frequency', 'detection_interval_secs'])
 
@@ -86,11 +86,11 @@ export function SettingsView({ onBack }: { onBack: () => void }) {
   const savedTimers = useRef(new Set<ReturnType<typeof setTimeout>>())
 
   useEffect(() => {
-    invoke<UserPrefs>('get_prefs').then(setPrefs, (error: unknown) => {
+    invoke('get_prefs').then(setPrefs, (error: unknown) => {
       console.error('Failed to load preferences:', error)
       setLoadError(String(error))
     })
-    invoke<SafetyStatus>('get_safety_status').then(
+    invoke('get_safety_status').then(
       (status) => setGammaEnabled(status.gamma_enabled),
       () => {},
     )

@@ -1,4 +1,5 @@
-import { contextTypeInfo } from '../lib/tables'
+import type { StatusResponse } from '../../lib/native'
+import { contextTypeInfo } from '../../lib/tables'
 
 export interface ModeEntry {
   value: string
@@ -29,6 +30,16 @@ const TRAY_WORDS: Record<string, string> = {
 
 export function trayOverrideWord(payload: string): string {
   return Object.hasOwn(TRAY_WORDS, payload) ? TRAY_WORDS[payload] : payload
+}
+
+/**
+ * The mode after a new status: the user's own pick stays shown while an override is reported;
+ * otherwise the reported override, "auto" while detection runs, or none.
+ */
+export function modeAfterStatus(current: string, status: StatusResponse): string {
+  return current !== '' && current !== 'auto' && status.manual_override
+    ? current
+    : (status.manual_override ?? (status.auto_detect_enabled ? 'auto' : ''))
 }
 
 // The words the native override accepts, and the context names the status reports.
