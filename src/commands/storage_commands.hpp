@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/usage_total.hpp"
 #include "core/result.hpp"
 #include "core/types.hpp"
+#include "storage/usage_total.hpp"
 
 namespace velmoria {
 
