@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "commands/storage_commands.hpp"
-#include "config/identity.hpp"
 #include "core/fd_io.hpp"
+#include "core/identity.hpp"
 #include "core/user_dirs.hpp"
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"
