@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "commands/autostart_entry.hpp"
 #include "commands/mapping_rules.hpp"
 #include "commands/secret_store.hpp"
+#include "commands/storage_commands.hpp"
 #include "core/log.hpp"
 #include "storage/storage_state.hpp"
 

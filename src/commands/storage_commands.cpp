@@ -23,6 +23,12 @@ Result<void> save_pref(const std::string& key, const std::string& value, Storage
   return sync_autostart_entry(storage);
 }
 
+Result<void> sync_autostart_entry(StorageState& storage) {
+  const Result<UserPrefs> prefs = get_prefs(storage);
+  if (!prefs) return failure(prefs.error());
+  return apply_autostart(prefs->auto_start);
+}
+
 Result<std::vector<ContextMapping>> get_mappings(StorageState& storage) {
   return storage.conn.with_lock([](SqliteConnection& conn) { return load_mappings(conn); });
 }

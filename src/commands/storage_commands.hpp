@@ -27,6 +27,9 @@ Result<void> log_usage(const UsageLog& log, StorageState& storage);
 // Seconds per context over the rows of the last `days` days, largest first.
 Result<std::vector<UsageTotal>> get_usage_stats(std::int64_t days, StorageState& storage);
 
+// Brings the autostart entry in line with the stored `auto_start` preference.
+Result<void> sync_autostart_entry(StorageState& storage);
+
 // now − days × 86400, held at the 64-bit limits when that leaves the range.
 std::int64_t usage_cutoff(std::int64_t now, std::int64_t days);
 
