@@ -11,6 +11,7 @@
 #include "commands/ping_audio.hpp"
 #include "commands/playback_commands.hpp"
 #include "commands/safety_commands.hpp"
+#include "commands/secret_commands.hpp"
 #include "commands/secret_store.hpp"
 #include "commands/session_info.hpp"
 #include "commands/storage_commands.hpp"

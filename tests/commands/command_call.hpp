@@ -1,11 +1,8 @@
 #pragma once
 
-#include <glib.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +20,7 @@
 #include "context/detector/context_detector.hpp"
 #include "core/state_registry.hpp"
 #include "storage/storage_state.hpp"
-#include "support/eventually.hpp"
+#include "support/main_context.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmoria::testing {
@@ -83,19 +80,6 @@ inline CallOutcome call_with(StateRegistry& states, const std::string& name,
   const auto outcome = start_call(states, name, std::move(payload));
   EXPECT_EQ(outcome->answers, outcome->handled ? 1 : 0) << name;
   return *outcome;
-}
-
-// Runs the thread's default main context, where the calls that answer later are answered, until
-// `condition` holds or `timeout` has passed; the condition's last answer.
-inline bool run_main_context_until(const std::function<bool()>& condition,
-                                   std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-  return eventually(
-      [&] {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        return condition();
-      },
-      timeout);
 }
 
 // One call of a command that answers later, from the main loop: its outcome once answered.

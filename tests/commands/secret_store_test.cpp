@@ -1,15 +1,20 @@
+#include "commands/secret_store.hpp"
+
 #include <libsecret/secret.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "commands/command_call.hpp"
-#include "commands/secret_store.hpp"
 #include "support/dbus_session.hpp"
 #include "support/keyring_daemon.hpp"
+#include "support/main_context.hpp"
 #include "support/scoped_env.hpp"
 #include "support/slow_secret_service.hpp"
 #include "support/temp_dir.hpp"
@@ -19,107 +24,140 @@ namespace {
 
 constexpr const char* UNAVAILABLE = "Secret store unavailable: ";
 
-class SecretStoreCommands : public ::testing::Test {
- protected:
-  SecretStoreCommands() {
-    private_bus();
-    states.manage(std::make_shared<SecretStore>());
-  }
-  // The next test meets another Secret Service, or none.
-  ~SecretStoreCommands() override { secret_service_disconnect(); }
-
-  // One private session bus for the whole test program: GDBus and libsecret keep their
-  // connection to the session bus for the rest of the process.
-  static const std::string& private_bus() {
-    static const auto bus = std::make_unique<DbusSession>();
-    return bus->address();
-  }
-
-  StateRegistry states;
+// What one call handed over, and how often.
+template <typename T>
+struct Outcome {
+  int count = 0;
+  std::optional<Result<T>> result;
 };
 
-TEST_F(SecretStoreCommands, KeepsReplacesAndDeletesTheToken) {
+template <typename T>
+std::function<void(Result<T>)> recorder(const std::shared_ptr<Outcome<T>>& outcome) {
+  return [outcome](Result<T> result) {
+    ++outcome->count;
+    outcome->result = std::move(result);
+  };
+}
+
+using Lookup = Outcome<std::optional<std::string>>;
+using Change = Outcome<void>;
+
+// One outcome of either kind as text: the token, "none", "done" or the error text.
+template <typename T>
+std::string text_of(const Outcome<T>& outcome) {
+  if (!outcome.result) return "<not answered>";
+  if (!*outcome.result) return outcome.result->error();
+  if constexpr (std::is_void_v<T>) {
+    return "done";
+  } else {
+    return outcome.result->value().value_or("none");
+  }
+}
+
+class SecretStoreTest : public ::testing::Test {
+ protected:
+  SecretStoreTest() { shared_session_bus(); }
+  // The next test meets another Secret Service, or none.
+  ~SecretStoreTest() override { secret_service_disconnect(); }
+
+  std::shared_ptr<Lookup> start_lookup() {
+    auto outcome = std::make_shared<Lookup>();
+    lookup_token(store, recorder(outcome));
+    return outcome;
+  }
+  std::shared_ptr<Change> start_store(const std::string& value) {
+    auto outcome = std::make_shared<Change>();
+    store_token(value, store, recorder(outcome));
+    return outcome;
+  }
+  std::shared_ptr<Change> start_clear() {
+    auto outcome = std::make_shared<Change>();
+    clear_token(store, recorder(outcome));
+    return outcome;
+  }
+
+  // The outcome of a call once it has been handed over, checked to come exactly once.
+  template <typename T>
+  std::string answered(const std::shared_ptr<Outcome<T>>& outcome) {
+    run_main_context_until([&] { return outcome->count > 0; });
+    EXPECT_EQ(outcome->count, 1);
+    return text_of(*outcome);
+  }
+
+  SecretStore store;
+};
+
+TEST_F(SecretStoreTest, KeepsReplacesAndClearsTheToken) {
   TempDir home;
   ScopedEnv home_env("HOME", home.path().string());
   ScopedEnv runtime("XDG_RUNTIME_DIR", home.path().string());
   KeyringDaemon keyring;
 
-  EXPECT_EQ(call_answered_later(states, "secret_store_get").value(), "null");
-  EXPECT_EQ(call_answered_later(states, "secret_store_set", {{"value", "first.jwt.token"}}).value(),
-            "null");
-  EXPECT_EQ(
-      call_answered_later(states, "secret_store_set", {{"value", "second.jwt.token"}}).value(),
-      "null");
-  EXPECT_EQ(call_answered_later(states, "secret_store_get").value(), "\"second.jwt.token\"");
-  EXPECT_EQ(call_answered_later(states, "secret_store_delete").value(), "null");
-  EXPECT_EQ(call_answered_later(states, "secret_store_get").value(), "null");
-  EXPECT_EQ(call_answered_later(states, "secret_store_delete").value(), "null");
+  EXPECT_EQ(answered(start_lookup()), "none");
+  EXPECT_EQ(answered(start_store("first.jwt.token")), "done");
+  EXPECT_EQ(answered(start_store("second.jwt.token")), "done");
+  EXPECT_EQ(answered(start_lookup()), "second.jwt.token");
+  EXPECT_EQ(answered(start_clear()), "done");
+  EXPECT_EQ(answered(start_lookup()), "none");
+  EXPECT_EQ(answered(start_clear()), "done");
 }
 
 // The page does not wait for one call before it makes the next (it stores the token without
 // waiting, and the user may sign out at once): they take effect in the order made.
-TEST_F(SecretStoreCommands, CallsMadeTogetherTakeEffectInTheOrderMade) {
+TEST_F(SecretStoreTest, CallsMadeTogetherTakeEffectInTheOrderMade) {
   TempDir home;
   ScopedEnv home_env("HOME", home.path().string());
   ScopedEnv runtime("XDG_RUNTIME_DIR", home.path().string());
   KeyringDaemon keyring;
 
-  const std::vector<std::pair<std::string, nlohmann::json>> calls = {
-      {"secret_store_set", {{"value", "first.jwt.token"}}},
-      {"secret_store_delete", nlohmann::json::object()},
-      {"secret_store_get", nlohmann::json::object()},
-      {"secret_store_set", {{"value", "second.jwt.token"}}},
-      {"secret_store_get", nlohmann::json::object()},
-      {"secret_store_delete", nlohmann::json::object()},
-      {"secret_store_get", nlohmann::json::object()}};
-  std::vector<std::shared_ptr<CallOutcome>> outcomes;
-  for (const auto& [name, payload] : calls) outcomes.push_back(start_call(states, name, payload));
-  ASSERT_TRUE(run_main_context_until([&] { return outcomes.back()->answers > 0; }));
+  std::vector<std::function<std::string()>> outcomes;
+  const auto add = [&](const auto& outcome) {
+    outcomes.push_back([outcome] { return text_of(*outcome); });
+    return outcome;
+  };
+  add(start_store("first.jwt.token"));
+  add(start_clear());
+  add(start_lookup());
+  add(start_store("second.jwt.token"));
+  add(start_lookup());
+  add(start_clear());
+  const auto last = add(start_lookup());
+  ASSERT_TRUE(run_main_context_until([&] { return last->count > 0; }));
 
-  std::vector<std::string> answers;
-  for (const auto& outcome : outcomes) answers.push_back(outcome->value());
-  EXPECT_EQ(answers, (std::vector<std::string>{"null", "null", "null", "null",
-                                               "\"second.jwt.token\"", "null", "null"}));
+  std::vector<std::string> texts;
+  for (const auto& outcome : outcomes) texts.push_back(outcome());
+  EXPECT_EQ(texts, (std::vector<std::string>{"done", "done", "none", "done", "second.jwt.token",
+                                             "done", "none"}));
 }
 
-TEST_F(SecretStoreCommands, FailsWithATextWhenNoSecretServiceAnswers) {
-  const std::vector<std::pair<std::string, nlohmann::json>> calls = {
-      {"secret_store_get", nlohmann::json::object()},
-      {"secret_store_set", {{"value", "t"}}},
-      {"secret_store_delete", nlohmann::json::object()}};
-  for (const auto& [name, payload] : calls) {
-    const std::string error = call_answered_later(states, name, payload).error();
-    EXPECT_EQ(error.rfind(UNAVAILABLE, 0), 0u) << name << ": " << error;
-  }
+TEST_F(SecretStoreTest, FailsWithATextWhenNoSecretServiceAnswers) {
+  const std::vector<std::string> errors = {answered(start_lookup()), answered(start_store("t")),
+                                           answered(start_clear())};
+  for (const std::string& error : errors) EXPECT_EQ(error.rfind(UNAVAILABLE, 0), 0u) << error;
 }
 
 // A keyring that waits (for the user to unlock it, say) leaves the call open without holding the
-// caller: the dispatcher has returned, and the answer comes when the service answers.
-TEST_F(SecretStoreCommands, AnswersWhenAWaitingServiceAnswers) {
-  SlowSecretService service(private_bus(), "held.jwt.token");
+// caller: the call has returned, and the outcome comes when the service answers.
+TEST_F(SecretStoreTest, AnswersWhenAWaitingServiceAnswers) {
+  SlowSecretService service(shared_session_bus(), "held.jwt.token");
 
-  const auto outcome = start_call(states, "secret_store_get", nlohmann::json::object());
-  EXPECT_TRUE(outcome->handled);
+  const auto outcome = start_lookup();
   ASSERT_TRUE(run_main_context_until([&] { return service.wait_for_held_reply({}); }));
-  EXPECT_EQ(outcome->answers, 0);
+  EXPECT_EQ(outcome->count, 0);
 
   service.release();
-  ASSERT_TRUE(run_main_context_until([&] { return outcome->answers > 0; }));
-  EXPECT_EQ(outcome->value(), "\"held.jwt.token\"");
-  EXPECT_EQ(outcome->answers, 1);
+  EXPECT_EQ(answered(outcome), "held.jwt.token");
 }
 
-TEST_F(SecretStoreCommands, AServiceThatVanishesWhileWaitingFailsTheCallOnce) {
-  SlowSecretService service(private_bus(), "held.jwt.token");
+TEST_F(SecretStoreTest, AServiceThatVanishesWhileWaitingFailsTheCallOnce) {
+  SlowSecretService service(shared_session_bus(), "held.jwt.token");
 
-  const auto outcome = start_call(states, "secret_store_get", nlohmann::json::object());
+  const auto outcome = start_lookup();
   ASSERT_TRUE(run_main_context_until([&] { return service.wait_for_held_reply({}); }));
 
   service.vanish();
-  ASSERT_TRUE(run_main_context_until([&] { return outcome->answers > 0; }));
-  const std::string error = outcome->error();
+  const std::string error = answered(outcome);
   EXPECT_EQ(error.rfind(UNAVAILABLE, 0), 0u) << error;
-  EXPECT_EQ(outcome->answers, 1);
 }
 
 }  // namespace
