@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "commands/mapping_rules.hpp"
-#include "commands/secret_store.hpp"
 #include "commands/storage_commands.hpp"
 #include "core/log.hpp"
+#include "desktop/secret_store.hpp"
 #include "storage/storage_state.hpp"
 
 namespace velmoria {

@@ -12,10 +12,10 @@
 #include "commands/playback_commands.hpp"
 #include "commands/safety_commands.hpp"
 #include "commands/secret_commands.hpp"
-#include "commands/secret_store.hpp"
 #include "commands/session_info.hpp"
 #include "commands/storage_commands.hpp"
 #include "context/detector/context_detector.hpp"
+#include "desktop/secret_store.hpp"
 #include "storage/storage_state.hpp"
 
 namespace velmoria {

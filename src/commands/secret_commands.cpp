@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "commands/secret_store.hpp"
+#include "desktop/secret_store.hpp"
 
 namespace velmoria {
 namespace {

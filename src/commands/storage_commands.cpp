@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "commands/autostart_entry.hpp"
 #include "commands/mapping_rules.hpp"
 #include "commands/unix_time.hpp"
+#include "desktop/autostart_entry.hpp"
 #include "storage/mapping_store.hpp"
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/command_call.hpp"
-#include "commands/secret_store.hpp"
+#include "desktop/secret_store.hpp"
 #include "support/dbus_session.hpp"
 #include "support/keyring_daemon.hpp"
 #include "support/scoped_env.hpp"

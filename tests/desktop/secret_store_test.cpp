@@ -1,4 +1,4 @@
-#include "commands/secret_store.hpp"
+#include "desktop/secret_store.hpp"
 
 #include <libsecret/secret.h>
 

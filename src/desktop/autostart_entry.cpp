@@ -1,4 +1,4 @@
-#include "commands/autostart_entry.hpp"
+#include "desktop/autostart_entry.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "commands/autostart_entry.hpp"
+#include "desktop/autostart_entry.hpp"
 
 #include <filesystem>
 #include <optional>
