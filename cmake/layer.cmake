@@ -1,6 +1,6 @@
-# velmoria_layer(name DEPS ... [PRIVATE_DEPS ...]): a static library of every .cpp in this folder
-# and below. DEPS are what its headers need too; PRIVATE_DEPS only its sources (a library whose
-# headers it keeps to itself).
+# velmoria_layer(name DEPS ... [PRIVATE_DEPS ...] [EXCLUDE ...]): a static library of every .cpp in
+# this folder and below, but those of EXCLUDE (built into a library of their own). DEPS are what
+# its headers need too; PRIVATE_DEPS only its sources (a library whose headers it keeps to itself).
 #
 # Includes are written "layer/file.hpp", from src/, yet no layer has src/ on its include path:
 # that would let it include the headers of layers it does not link. Each layer has an include
@@ -9,12 +9,16 @@
 # and those of the layers it links, directly or through another, and no other: including any
 # other layer's header fails to compile. (The layer_includes test checks the same for every file
 # of src/, also the headers that no build compiles.)
+set(VELMORIA_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layer_roots)
 function(velmoria_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   add_library(velmoria_${name} STATIC ${sources})
   velmoria_warnings(velmoria_${name})
-  set(root ${CMAKE_BINARY_DIR}/layer_roots/${name})
+  set(root ${VELMORIA_LAYER_ROOTS}/${name})
   file(MAKE_DIRECTORY ${root})
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${name} SYMBOLIC)
   target_include_directories(velmoria_${name} PUBLIC ${root})
