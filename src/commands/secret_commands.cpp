@@ -1,7 +1,9 @@
 #include "commands/secret_commands.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "desktop/secret_store.hpp"
