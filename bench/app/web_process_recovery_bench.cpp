@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/context_thread.hpp"
+#include "app/build_context_thread.hpp"
 #include "config/embedded_assets.hpp"
 #include "fixture/shell_harness.hpp"
 #include "shell/application.hpp"

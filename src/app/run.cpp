@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/context_thread.hpp"
+#include "app/build_context_thread.hpp"
 #include "app/fatal.hpp"
 #include "app/setup.hpp"
 #include "commands/invoke_handler.hpp"

@@ -7,10 +7,8 @@
 #include "app/fatal.hpp"
 #include "app/startup_sync.hpp"
 #include "audio/audio_state.hpp"
-#include "auth_server/auth_states.hpp"
 #include "commands/command_startup.hpp"
-#include "commands/safety_state.hpp"
-#include "context/detector/context_detector.hpp"
+#include "commands/managed_states.hpp"
 #include "core/debug_text.hpp"
 #include "core/diag_log.hpp"
 #include "core/log.hpp"
@@ -30,15 +28,6 @@ std::filesystem::path resolve_data_dir(const Application& app) {
   return dir;
 }
 
-void manage_states(StateRegistry& states, std::unique_ptr<StorageState> storage) {
-  states.manage(std::shared_ptr<StorageState>(std::move(storage)));
-  states.manage(std::make_shared<AudioState>());
-  states.manage(std::make_shared<ContextDetector>());
-  states.manage(std::make_shared<SafetyState>());
-  states.manage(std::make_shared<DesktopAuthState>());
-  states.manage(std::make_shared<AuthServerState>());
-}
-
 }  // namespace
 
 Result<void> setup(Application& app) {
@@ -50,7 +39,7 @@ Result<void> setup(Application& app) {
   init_diag_log(data_dir);
 
   StateRegistry& states = app.state();
-  manage_states(states, std::move(*storage));
+  manage_states(states, ManagedStates{.storage = std::move(*storage)});
   start_commands(states);
   startup_sync(*states.try_get<StorageState>(), *states.try_get<AudioState>());
 

@@ -4,10 +4,8 @@
 
 namespace velmoria {
 
-// Once setup has created the managed states: manages the mapping cache that detection and the
-// mapping commands share and the secret store's order of calls, and brings the autostart entry in
-// line with the stored `auto_start` preference (a failure there is logged as a warning; the start
-// goes on).
+// Once setup has created the managed states: brings the autostart entry in line with the stored
+// `auto_start` preference (a failure there is logged as a warning; the start goes on).
 void start_commands(StateRegistry& states);
 
 }  // namespace velmoria

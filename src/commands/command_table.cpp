@@ -11,10 +11,11 @@
 #include "commands/ping_audio.hpp"
 #include "commands/playback_commands.hpp"
 #include "commands/safety_commands.hpp"
-#include "commands/secret_store.hpp"
+#include "commands/secret_commands.hpp"
 #include "commands/session_info.hpp"
 #include "commands/storage_commands.hpp"
 #include "context/detector/context_detector.hpp"
+#include "desktop/secret_store.hpp"
 #include "storage/storage_state.hpp"
 
 namespace velmoria {

@@ -8,8 +8,8 @@
 #include "commands/safety_state.hpp"
 #include "commands/session_info.hpp"
 #include "commands/status_response.hpp"
-#include "commands/usage_total.hpp"
 #include "core/types.hpp"
+#include "storage/usage_total.hpp"
 
 namespace velmoria {
 

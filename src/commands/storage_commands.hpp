@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/usage_total.hpp"
 #include "core/result.hpp"
 #include "core/types.hpp"
+#include "storage/usage_total.hpp"
 
 namespace velmoria {
 
@@ -26,6 +26,9 @@ Result<void> delete_mapping(std::int64_t id, StorageState& storage, MappingRules
 Result<void> log_usage(const UsageLog& log, StorageState& storage);
 // Seconds per context over the rows of the last `days` days, largest first.
 Result<std::vector<UsageTotal>> get_usage_stats(std::int64_t days, StorageState& storage);
+
+// Brings the autostart entry in line with the stored `auto_start` preference.
+Result<void> sync_autostart_entry(StorageState& storage);
 
 // now − days × 86400, held at the 64-bit limits when that leaves the range.
 std::int64_t usage_cutoff(std::int64_t now, std::int64_t days);

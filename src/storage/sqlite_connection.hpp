@@ -1,9 +1,10 @@
 #pragma once
 
-#include <sqlite3.h>
-
 #include <string>
 #include <utility>
+
+// SQLite's connection handle; only the storage's own sources include sqlite3.h.
+struct sqlite3;
 
 namespace velmoria {
 
@@ -12,7 +13,7 @@ class SqliteConnection {
  public:
   SqliteConnection() = default;
   explicit SqliteConnection(sqlite3* db) : db_(db) {}
-  ~SqliteConnection() { reset(); }
+  ~SqliteConnection();
   SqliteConnection(SqliteConnection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
   SqliteConnection& operator=(SqliteConnection&& other) noexcept {
     if (this != &other) {
@@ -26,13 +27,10 @@ class SqliteConnection {
 
   sqlite3* get() const { return db_; }
   explicit operator bool() const { return db_ != nullptr; }
-  void reset() {
-    if (db_ != nullptr) sqlite3_close(db_);
-    db_ = nullptr;
-  }
+  void reset();
 
   // SQLite's message for the connection's last failed call.
-  std::string error_message() const { return sqlite3_errmsg(db_); }
+  std::string error_message() const;
 
  private:
   sqlite3* db_ = nullptr;

@@ -1,5 +1,7 @@
 #include "storage/sqlite_statement.hpp"
 
+#include <sqlite3.h>
+
 #include <cctype>
 #include <limits>
 #include <memory>
@@ -54,6 +56,10 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     stmt_ = std::exchange(other.stmt_, nullptr);
   }
   return *this;
+}
+
+std::string SqliteStatement::db_error() const {
+  return sqlite3_errmsg(db_);
 }
 
 int SqliteStatement::parameter_count() const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -11,6 +9,8 @@
 
 #include "core/result.hpp"
 #include "storage/sqlite_connection.hpp"
+
+struct sqlite3_stmt;
 
 namespace velmoria {
 
@@ -55,7 +55,7 @@ class SqliteStatement {
 
  private:
   SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
-  std::string db_error() const { return sqlite3_errmsg(db_); }
+  std::string db_error() const;
   std::string column_type_error(int index) const;
 
   sqlite3* db_;

@@ -1,6 +1,7 @@
 #include "app/startup_sync.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <limits>
 #include <optional>

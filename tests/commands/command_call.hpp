@@ -1,11 +1,8 @@
 #pragma once
 
-#include <glib.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,12 +15,13 @@
 
 #include "audio/audio_state.hpp"
 #include "commands/invoke_handler.hpp"
+#include "commands/managed_states.hpp"
 #include "commands/mapping_rules.hpp"
 #include "commands/safety_state.hpp"
 #include "context/detector/context_detector.hpp"
 #include "core/state_registry.hpp"
 #include "storage/storage_state.hpp"
-#include "support/eventually.hpp"
+#include "support/main_context.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmoria::testing {
@@ -85,19 +83,6 @@ inline CallOutcome call_with(StateRegistry& states, const std::string& name,
   return *outcome;
 }
 
-// Runs the thread's default main context, where the calls that answer later are answered, until
-// `condition` holds or `timeout` has passed; the condition's last answer.
-inline bool run_main_context_until(const std::function<bool()>& condition,
-                                   std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-  return eventually(
-      [&] {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        return condition();
-      },
-      timeout);
-}
-
 // One call of a command that answers later, from the main loop: its outcome once answered.
 inline CallOutcome call_answered_later(StateRegistry& states, const std::string& name,
                                        nlohmann::json payload = nlohmann::json::object()) {
@@ -112,19 +97,22 @@ inline CallOutcome call(StateRegistry& states, const std::string& name,
   return call_with(states, name, std::move(payload));
 }
 
-// A real database in a fresh data directory, managed as the storage state.
+// A real database in a fresh data directory, managed as the storage state when given a registry.
 struct StorageFixture {
   TempDir data_dir;
-  std::shared_ptr<StorageState> storage;
+  std::shared_ptr<StorageState> storage = open();
 
-  explicit StorageFixture(StateRegistry& states) {
-    auto opened = open_storage(data_dir.path());
-    EXPECT_TRUE(opened) << (opened ? "" : opened.error());
-    storage = std::shared_ptr<StorageState>(std::move(*opened));
-    states.manage(storage);
-  }
+  StorageFixture() = default;
+  explicit StorageFixture(StateRegistry& states) { states.manage(storage); }
 
   std::filesystem::path database() const { return data_dir.path() / "velmoria.db"; }
+
+ private:
+  std::shared_ptr<StorageState> open() const {
+    auto opened = open_storage(data_dir.path());
+    EXPECT_TRUE(opened) << (opened ? "" : opened.error());
+    return opened ? std::shared_ptr<StorageState>(std::move(*opened)) : nullptr;
+  }
 };
 
 // A second connection to a fixture's database file, as another process would hold it.
@@ -185,24 +173,24 @@ class RawDatabase {
   sqlite3* db_ = nullptr;
 };
 
-// The states of the audio, detection, mapping and safety commands: a real database, the real
-// audio state (its engines play on whatever ALSA's "default" is at that moment) and the real
-// detector.
+// Every managed state as setup creates them, over a real database: the real audio state (its
+// engines play on whatever ALSA's "default" is at that moment) and the real detector, or one
+// the test hands in.
 struct CommandStates {
   StateRegistry registry;
-  StorageFixture storage_fixture{registry};
-  std::shared_ptr<AudioState> audio = std::make_shared<AudioState>();
+  StorageFixture storage_fixture;
+  std::shared_ptr<AudioState> audio;
   std::shared_ptr<ContextDetector> detector;
-  std::shared_ptr<SafetyState> safety = std::make_shared<SafetyState>();
-  std::shared_ptr<MappingRules> mappings = std::make_shared<MappingRules>();
+  std::shared_ptr<SafetyState> safety;
 
   explicit CommandStates(
-      std::shared_ptr<ContextDetector> detector_state = std::make_shared<ContextDetector>())
-      : detector(std::move(detector_state)) {
-    registry.manage(audio);
-    registry.manage(detector);
-    registry.manage(safety);
-    registry.manage(mappings);
+      std::shared_ptr<ContextDetector> detector_state = std::make_shared<ContextDetector>()) {
+    const ManagedStates states{.storage = storage_fixture.storage,
+                               .detector = std::move(detector_state)};
+    audio = states.audio;
+    detector = states.detector;
+    safety = states.safety;
+    manage_states(registry, states);
   }
 
   CallOutcome operator()(const std::string& name,

@@ -1,5 +1,7 @@
 #include "support/dbus_session.hpp"
 
+#include <memory>
+
 #include "support/ready_line_process.hpp"
 
 namespace velmoria::testing {
@@ -18,6 +20,11 @@ DbusSession::DbusSession() {
 DbusSession::~DbusSession() {
   bus_address_.reset();
   stop_process(pid_);
+}
+
+const std::string& shared_session_bus() {
+  static const auto bus = std::make_unique<DbusSession>();
+  return bus->address();
 }
 
 }  // namespace velmoria::testing

@@ -29,4 +29,8 @@ class DbusSession {
   std::optional<ScopedEnv> bus_address_;
 };
 
+// One private session bus for the rest of the test program, started at the first call: GDBus and
+// libsecret keep their connection to the session bus until the process ends. Its address.
+const std::string& shared_session_bus();
+
 }  // namespace velmoria::testing

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "audio/output/output_error.hpp"
+#include "audio/output/pcm_handle.hpp"
 
 namespace velmoria {
 namespace {
@@ -76,6 +77,24 @@ Result<void> apply_sw_params(snd_pcm_t* pcm, snd_pcm_uframes_t period, snd_pcm_u
 
 }  // namespace
 
+struct OutputStream::Pcm {
+  PcmHandle handle;
+  snd_pcm_uframes_t period_frames = 0;
+  snd_pcm_uframes_t buffer_frames = 0;
+  // What is left to write of the last period the data callback filled.
+  snd_pcm_uframes_t pending_frames = 0;
+};
+
+OutputStream::OutputStream() : pcm_(std::make_unique<Pcm>()) {}
+
+std::uint32_t OutputStream::period_frames() const {
+  return static_cast<std::uint32_t>(pcm_->period_frames);
+}
+
+std::uint32_t OutputStream::buffer_frames() const {
+  return static_cast<std::uint32_t>(pcm_->buffer_frames);
+}
+
 Result<std::unique_ptr<OutputStream>> OutputStream::build(const OutputDevice& device,
                                                           const StreamSpec& spec,
                                                           DataCallback on_data,
@@ -88,18 +107,17 @@ Result<std::unique_ptr<OutputStream>> OutputStream::build(const OutputDevice& de
     return failure(open_error_text(err));
   }
   std::unique_ptr<OutputStream> stream(new OutputStream());
-  stream->pcm_.reset(raw);
-  snd_pcm_t* pcm = stream->pcm_.get();
+  Pcm& opened = *stream->pcm_;
+  opened.handle.reset(raw);
+  snd_pcm_t* pcm = opened.handle.get();
   if (auto applied = apply_hw_params(pcm, spec); !applied) return failure(applied.error());
-  if (int err = snd_pcm_get_params(pcm, &stream->buffer_frames_, &stream->period_frames_);
-      err < 0) {
+  if (int err = snd_pcm_get_params(pcm, &opened.buffer_frames, &opened.period_frames); err < 0) {
     return failure(backend_error_text("snd_pcm_get_params", err));
   }
-  if (stream->period_frames_ == 0 || stream->buffer_frames_ < stream->period_frames_) {
+  if (opened.period_frames == 0 || opened.buffer_frames < opened.period_frames) {
     return failure(backend_error_text("snd_pcm_get_params", -EINVAL));
   }
-  if (auto applied = apply_sw_params(pcm, stream->period_frames_, stream->buffer_frames_);
-      !applied) {
+  if (auto applied = apply_sw_params(pcm, opened.period_frames, opened.buffer_frames); !applied) {
     return failure(applied.error());
   }
   const int count = snd_pcm_poll_descriptors_count(pcm);
@@ -114,7 +132,7 @@ Result<std::unique_ptr<OutputStream>> OutputStream::build(const OutputDevice& de
   if (!stream->wake_fd_.valid()) return failure(backend_error_text("eventfd", -errno));
   stream->poll_fds_.back() = pollfd{stream->wake_fd_.get(), POLLIN, 0};
   stream->channels_ = spec.channels;
-  stream->samples_.assign(stream->period_frames_ * spec.channels, 0.0f);
+  stream->samples_.assign(opened.period_frames * spec.channels, 0.0f);
   stream->on_data_ = std::move(on_data);
   stream->on_error_ = std::move(on_error);
   try {
@@ -132,12 +150,12 @@ OutputStream::~OutputStream() {
     [[maybe_unused]] const ssize_t written = ::write(wake_fd_.get(), &one, sizeof one);
     thread_.join();
   }
-  if (pcm_) snd_pcm_drop(pcm_.get());
+  if (pcm_->handle) snd_pcm_drop(pcm_->handle.get());
 }
 
 void OutputStream::run() noexcept {
   try {
-    snd_pcm_t* pcm = pcm_.get();
+    snd_pcm_t* pcm = pcm_->handle.get();
     const auto pcm_fds = static_cast<unsigned>(poll_fds_.size() - 1);
     while (!stop_.load()) {
       if (!write_available()) return;
@@ -171,24 +189,25 @@ void OutputStream::run() noexcept {
 
 bool OutputStream::write_available() {
   while (!stop_.load()) {
-    if (pending_frames_ == 0) {
+    if (pcm_->pending_frames == 0) {
       on_data_(std::span<float>(samples_));
-      pending_frames_ = period_frames_;
+      pcm_->pending_frames = pcm_->period_frames;
     }
-    const float* from = samples_.data() + (period_frames_ - pending_frames_) * channels_;
-    const snd_pcm_sframes_t written = snd_pcm_writei(pcm_.get(), from, pending_frames_);
+    const float* from = samples_.data() + (pcm_->period_frames - pcm_->pending_frames) * channels_;
+    const snd_pcm_sframes_t written =
+        snd_pcm_writei(pcm_->handle.get(), from, pcm_->pending_frames);
     if (written == -EAGAIN) return true;
     if (written < 0) {
       if (!recover(static_cast<int>(written))) return false;
       continue;
     }
-    pending_frames_ -= static_cast<snd_pcm_uframes_t>(written);
+    pcm_->pending_frames -= static_cast<snd_pcm_uframes_t>(written);
   }
   return true;
 }
 
 bool OutputStream::recover(int alsa_error) {
-  if (snd_pcm_recover(pcm_.get(), alsa_error, 1) == 0) return true;
+  if (snd_pcm_recover(pcm_->handle.get(), alsa_error, 1) == 0) return true;
   report(alsa_error, "snd_pcm_writei");
   return false;
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "audio/output/output_device.hpp"
-#include "audio/output/pcm_handle.hpp"
 #include "core/result.hpp"
 #include "core/unique_fd.hpp"
 
@@ -40,23 +39,23 @@ class OutputStream {
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
-  std::uint32_t period_frames() const { return static_cast<std::uint32_t>(period_frames_); }
-  std::uint32_t buffer_frames() const { return static_cast<std::uint32_t>(buffer_frames_); }
+  std::uint32_t period_frames() const;
+  std::uint32_t buffer_frames() const;
 
  private:
-  OutputStream() = default;
+  // The open PCM and its frame counts, in ALSA's own types, which stay out of this header.
+  struct Pcm;
+
+  OutputStream();
   void run() noexcept;
   // False when the output must end.
   bool write_available();
   bool recover(int alsa_error);
   void report(int alsa_error, const char* alsa_call);
 
-  PcmHandle pcm_;
+  std::unique_ptr<Pcm> pcm_;
   std::uint16_t channels_ = 0;
-  snd_pcm_uframes_t period_frames_ = 0;
-  snd_pcm_uframes_t buffer_frames_ = 0;
   std::vector<float> samples_;
-  snd_pcm_uframes_t pending_frames_ = 0;
   std::vector<pollfd> poll_fds_;
   DataCallback on_data_;
   ErrorCallback on_error_;

@@ -7,8 +7,6 @@
 
 namespace velmoria {
 
-struct StorageState;
-
 // Where the desktop looks for programs to start at log-in: XDG_CONFIG_HOME when it is an
 // absolute path, else ~/.config, then autostart/ and the application identifier.
 std::filesystem::path autostart_entry_path();
@@ -20,8 +18,5 @@ std::string autostart_entry_text(const std::filesystem::path& executable);
 // is no failure). Errors: "Failed to write autostart entry: {}", "Failed to remove autostart
 // entry: {}".
 Result<void> apply_autostart(bool enabled);
-
-// Brings the entry in line with the stored `auto_start` preference.
-Result<void> sync_autostart_entry(StorageState& storage);
 
 }  // namespace velmoria

@@ -1,4 +1,4 @@
-#include "commands/secret_store.hpp"
+#include "desktop/secret_store.hpp"
 
 #include <libsecret/secret.h>
 
@@ -21,8 +21,9 @@ enum class Operation { Lookup, Store, Clear };
 // the main loop ends touches nothing.
 struct SecretCall {
   Operation operation = Operation::Lookup;
-  std::string value;  // what Store keeps
-  Reply reply;
+  std::string value;          // what Store keeps
+  TokenLookupDone looked_up;  // for Lookup
+  TokenChangeDone changed;    // for Store and Clear
   // Set when the call begins: where the next call comes from.
   std::shared_ptr<SecretCalls> calls;
 };
@@ -101,9 +102,7 @@ void begin(std::unique_ptr<SecretCall> call, std::shared_ptr<SecretCalls> calls)
 }
 
 // Begins the call now when none is under way, else queues it behind the others.
-void enqueue(SecretStore& store, Operation operation, std::string value, Reply reply) {
-  auto call = std::make_unique<SecretCall>(
-      SecretCall{operation, std::move(value), std::move(reply), nullptr});
+void enqueue(SecretStore& store, std::unique_ptr<SecretCall> call) {
   const bool begin_now = store.calls->queue.with_lock([&](WaitingCalls& queue) {
     if (queue.under_way) {
       queue.waiting.push_back(std::move(call));
@@ -115,11 +114,16 @@ void enqueue(SecretStore& store, Operation operation, std::string value, Reply r
   if (begin_now) begin(std::move(call), store.calls);
 }
 
-// Answers the call libsecret has finished, then begins the next waiting one.
-template <typename Make>
-void finish(gpointer data, Make&& make) {
+// Hands over the outcome of the call libsecret has finished, then begins the next waiting one.
+// Runs in libsecret's callback, so nothing may leave it.
+template <typename Deliver>
+void finish(gpointer data, Deliver&& deliver) noexcept {
   const std::unique_ptr<SecretCall> call(static_cast<SecretCall*>(data));
-  call->reply.send(std::forward<Make>(make));
+  try {
+    deliver(*call);
+  } catch (...) {
+    // The outcome could not be made; the caller is left unanswered and the queue goes on.
+  }
   std::unique_ptr<SecretCall> next = call->calls->queue.with_lock([](WaitingCalls& queue) {
     std::unique_ptr<SecretCall> first;
     if (queue.waiting.empty()) {
@@ -133,49 +137,58 @@ void finish(gpointer data, Make&& make) {
   if (next) begin(std::move(next), call->calls);
 }
 
+Result<std::optional<std::string>> lookup_outcome(GAsyncResult* result) {
+  GError* raw_error = nullptr;
+  OwnedPassword value(secret_password_lookup_finish(result, &raw_error));
+  OwnedError error(raw_error);
+  if (error) return failure(unavailable_text(error));
+  if (!value) return std::optional<std::string>();
+  return std::optional<std::string>(value.get());
+}
+
+Result<void> store_outcome(GAsyncResult* result) {
+  GError* raw_error = nullptr;
+  const gboolean stored = secret_password_store_finish(result, &raw_error);
+  OwnedError error(raw_error);
+  if (!stored) return failure(unavailable_text(error));
+  return {};
+}
+
+Result<void> clear_outcome(GAsyncResult* result) {
+  GError* raw_error = nullptr;
+  secret_password_clear_finish(result, &raw_error);
+  OwnedError error(raw_error);
+  if (error) return failure(unavailable_text(error));
+  return {};
+}
+
 void on_lookup_done(GObject*, GAsyncResult* result, gpointer data) {
-  finish(data, [result]() -> Result<std::optional<std::string>> {
-    GError* raw_error = nullptr;
-    OwnedPassword value(secret_password_lookup_finish(result, &raw_error));
-    OwnedError error(raw_error);
-    if (error) return failure(unavailable_text(error));
-    if (!value) return std::optional<std::string>();
-    return std::optional<std::string>(value.get());
-  });
+  finish(data, [result](SecretCall& call) { call.looked_up(lookup_outcome(result)); });
 }
 
 void on_store_done(GObject*, GAsyncResult* result, gpointer data) {
-  finish(data, [result]() -> Result<void> {
-    GError* raw_error = nullptr;
-    const gboolean stored = secret_password_store_finish(result, &raw_error);
-    OwnedError error(raw_error);
-    if (!stored) return failure(unavailable_text(error));
-    return {};
-  });
+  finish(data, [result](SecretCall& call) { call.changed(store_outcome(result)); });
 }
 
 void on_clear_done(GObject*, GAsyncResult* result, gpointer data) {
-  finish(data, [result]() -> Result<void> {
-    GError* raw_error = nullptr;
-    secret_password_clear_finish(result, &raw_error);
-    OwnedError error(raw_error);
-    if (error) return failure(unavailable_text(error));
-    return {};
-  });
+  finish(data, [result](SecretCall& call) { call.changed(clear_outcome(result)); });
 }
 
 }  // namespace
 
-void secret_store_get(SecretStore& store, Reply reply) {
-  enqueue(store, Operation::Lookup, {}, std::move(reply));
+void lookup_token(SecretStore& store, TokenLookupDone done) {
+  enqueue(store, std::make_unique<SecretCall>(
+                     SecretCall{Operation::Lookup, {}, std::move(done), nullptr, nullptr}));
 }
 
-void secret_store_set(const std::string& value, SecretStore& store, Reply reply) {
-  enqueue(store, Operation::Store, value, std::move(reply));
+void store_token(const std::string& value, SecretStore& store, TokenChangeDone done) {
+  enqueue(store, std::make_unique<SecretCall>(
+                     SecretCall{Operation::Store, value, nullptr, std::move(done), nullptr}));
 }
 
-void secret_store_delete(SecretStore& store, Reply reply) {
-  enqueue(store, Operation::Clear, {}, std::move(reply));
+void clear_token(SecretStore& store, TokenChangeDone done) {
+  enqueue(store, std::make_unique<SecretCall>(
+                     SecretCall{Operation::Clear, {}, nullptr, std::move(done), nullptr}));
 }
 
 }  // namespace velmoria

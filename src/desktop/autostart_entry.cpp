@@ -1,4 +1,4 @@
-#include "commands/autostart_entry.hpp"
+#include "desktop/autostart_entry.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,12 +6,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "commands/storage_commands.hpp"
-#include "config/identity.hpp"
 #include "core/fd_io.hpp"
+#include "core/identity.hpp"
 #include "core/user_dirs.hpp"
-#include "storage/prefs.hpp"
-#include "storage/storage_state.hpp"
 
 namespace velmoria {
 namespace {
@@ -121,12 +118,6 @@ Result<void> apply_autostart(bool enabled) {
     return failure("Failed to write autostart entry: " + written.error());
   }
   return {};
-}
-
-Result<void> sync_autostart_entry(StorageState& storage) {
-  const Result<UserPrefs> prefs = get_prefs(storage);
-  if (!prefs) return failure(prefs.error());
-  return apply_autostart(prefs->auto_start);
 }
 
 }  // namespace velmoria

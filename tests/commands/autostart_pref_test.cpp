@@ -1,7 +1,4 @@
-#include "commands/autostart_entry.hpp"
-
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A temporary HOME and XDG_CONFIG_HOME, and a database whose preferences decide the entry.
-class AutostartEntry : public ::testing::Test {
+class AutostartPref : public ::testing::Test {
  protected:
-  AutostartEntry() { states.manage(std::make_shared<MappingRules>()); }
+  AutostartPref() { states.manage(std::make_shared<MappingRules>()); }
 
   fs::path entry() const { return config.path() / "autostart" / "com.orrinvale.velmoria.desktop"; }
   CallOutcome save_auto_start(const std::string& value) {
@@ -34,7 +31,7 @@ class AutostartEntry : public ::testing::Test {
   StorageFixture fixture{states};
 };
 
-TEST_F(AutostartEntry, SavingThePreferenceWritesOrRemovesTheEntry) {
+TEST_F(AutostartPref, SavingThePreferenceWritesOrRemovesTheEntry) {
   EXPECT_EQ(save_auto_start("true").value(), "null");
   const std::string running = fs::read_symlink("/proc/self/exe").string();
   EXPECT_EQ(read_file(entry()), "[Desktop Entry]\nType=Application\nName=Velmoria\nExec=\"" +
@@ -53,25 +50,7 @@ TEST_F(AutostartEntry, SavingThePreferenceWritesOrRemovesTheEntry) {
   EXPECT_TRUE(fs::exists(entry()));
 }
 
-TEST_F(AutostartEntry, TheConfigDirectoryIsXdgConfigHomeOnlyWhenAbsolute) {
-  const std::vector<std::optional<std::string>> ignored = {std::nullopt, "", "relative/config"};
-  for (const std::optional<std::string>& value : ignored) {
-    const ScopedEnv xdg("XDG_CONFIG_HOME", value);
-    EXPECT_EQ(autostart_entry_path(),
-              home.path() / ".config" / "autostart" / "com.orrinvale.velmoria.desktop")
-        << value.value_or("unset");
-  }
-  EXPECT_EQ(autostart_entry_path(), entry());
-}
-
-TEST_F(AutostartEntry, ExecQuotesThePathAsDesktopEntriesRequire) {
-  const std::string text = autostart_entry_text("/opt/my apps/v\"e$l`m\\o%ria");
-  EXPECT_NE(text.find("\nExec=\"/opt/my apps/v\\\\\"e\\\\$l\\\\`m\\\\\\\\o%%ria\"\n"),
-            std::string::npos)
-      << text;
-}
-
-TEST_F(AutostartEntry, StartUpFollowsTheStoredPreference) {
+TEST_F(AutostartPref, StartUpFollowsTheStoredPreference) {
   // Nothing stored: auto-start is on by default.
   start_commands(states);
   EXPECT_TRUE(fs::exists(entry()));
@@ -82,7 +61,7 @@ TEST_F(AutostartEntry, StartUpFollowsTheStoredPreference) {
   EXPECT_FALSE(fs::exists(entry()));
 }
 
-TEST_F(AutostartEntry, AnEntryThatCannotBeWrittenIsReported) {
+TEST_F(AutostartPref, AnEntryThatCannotBeWrittenIsReported) {
   // The autostart directory's place is taken by a file.
   write_file(config.path() / "autostart", "");
   const std::string error = save_auto_start("true").error();
