@@ -7,13 +7,13 @@
 #include <sys/socket.h>
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <thread>
 
 #include "auth_server/http_reply.hpp"
 #include "auth_server/query_param.hpp"
 #include "core/debug_text.hpp"
+#include "core/errno_text.hpp"
 #include "core/log.hpp"
 #include "core/utf8.hpp"
 
@@ -141,8 +141,7 @@ void run_loopback_server(SharedLoopback shared, UniqueFd listener, LoopbackLimit
         sleep_fully(limits.idle_sleep);
         continue;
       }
-      log_error(TARGET,
-                std::string("[velmoria:auth] loopback accept error: ") + std::strerror(errno));
+      log_error(TARGET, "[velmoria:auth] loopback accept error: " + errno_text(errno));
       break;
     }
     log_info(TARGET, "[velmoria:auth] loopback connection from " + peer_text(peer));

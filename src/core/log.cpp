@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/errno_text.hpp"
 #include "core/fd_io.hpp"
 #include "core/utc_time.hpp"
 
@@ -41,8 +42,7 @@ void write_to_file(LogFile& file, std::string_view line) {
 }
 
 tl::unexpected<std::string> open_failure(const std::filesystem::path& path, int error_number) {
-  return failure("Failed to open log file " + path.string() + ": " +
-                 std::system_category().message(error_number));
+  return failure("Failed to open log file " + path.string() + ": " + errno_text(error_number));
 }
 
 }  // namespace
@@ -103,7 +103,8 @@ Result<void> start_log_file(const std::filesystem::path& directory, std::string_
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) {
-    return failure("Failed to create log directory " + directory.string() + ": " + error.message());
+    return failure("Failed to create log directory " + directory.string() + ": " +
+                   errno_text(error.value()));
   }
   LogFile file;
   file.path = directory / file_name;
