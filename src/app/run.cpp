@@ -5,6 +5,7 @@
 #include "app/context_thread.hpp"
 #include "app/fatal.hpp"
 #include "app/setup.hpp"
+#include "auth_server/auth_states.hpp"
 #include "commands/invoke_handler.hpp"
 #include "config/embedded_assets.hpp"
 #include "core/log.hpp"
@@ -43,6 +44,15 @@ std::shared_ptr<InstanceClaim> claim_the_session(std::string_view identifier) {
   return check->claim;
 }
 
+// The process ends without destroying the managed states, so a sign-in server still waiting is
+// let go here: its thread is joined before the exit, never left to log while statics go away.
+void on_run_event(Application& app, RunEvent event) {
+  if (event != RunEvent::Exit) return;
+  if (auto* server = app.state().try_get<AuthServerState>()) {
+    server->running.with_lock([](std::optional<RunningLoopback>& running) { running.reset(); });
+  }
+}
+
 }  // namespace
 
 ApplicationBuilder application_builder() {
@@ -73,7 +83,7 @@ Application build_application(ApplicationBuilder builder) {
 }
 
 void run() {
-  std::exit(build_application(application_builder()).run(ignore_run_event));
+  std::exit(build_application(application_builder()).run(on_run_event));
 }
 
 }  // namespace velmoria

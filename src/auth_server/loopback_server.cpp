@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <thread>
@@ -24,10 +25,23 @@ constexpr std::string_view TARGET = "velmoria_lib::auth_server";
 constexpr std::string_view CALLBACK_PREFIX = "GET /callback";
 constexpr std::size_t BUFFER_SIZE = 8192;
 
-// Sleeps the whole duration, resuming after interruptions.
-void sleep_fully(std::chrono::milliseconds duration) {
-  const auto until = std::chrono::steady_clock::now() + duration;
-  while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_until(until);
+// Waits the whole duration, resuming after interruptions; true as soon as the wake is readable.
+bool woken_within(int wake_fd, std::chrono::milliseconds duration) {
+  using std::chrono::steady_clock;
+  const auto until = steady_clock::now() + duration;
+  pollfd wake{wake_fd, POLLIN, 0};
+  while (true) {
+    const auto left =
+        std::max(std::chrono::ceil<std::chrono::milliseconds>(until - steady_clock::now()),
+                 std::chrono::milliseconds(0));
+    const int polled = poll(&wake, 1, static_cast<int>(left.count()));
+    if (polled > 0) return true;
+    if (polled == 0 && steady_clock::now() >= until) return false;
+    if (polled < 0 && errno != EINTR) {
+      std::this_thread::sleep_until(until);
+      return false;
+    }
+  }
 }
 
 std::string peer_text(const sockaddr_in& peer) {
@@ -64,15 +78,17 @@ void send_all(int fd, std::string_view bytes) {
   }
 }
 
-// One read of at most BUFFER_SIZE bytes, waiting at most `wait` for the first byte.
-ssize_t read_once(int fd, std::array<char, BUFFER_SIZE>& buffer, std::chrono::milliseconds wait) {
+// One read of at most BUFFER_SIZE bytes, waiting at most `wait` for the first byte; a wake
+// ends the wait as a failed read.
+ssize_t read_once(int fd, int wake_fd, std::array<char, BUFFER_SIZE>& buffer,
+                  std::chrono::milliseconds wait) {
   buffer.fill(0);
-  pollfd ready{fd, POLLIN, 0};
+  std::array<pollfd, 2> ready{{{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}}};
   int polled;
   do {
-    polled = poll(&ready, 1, static_cast<int>(wait.count()));
+    polled = poll(ready.data(), ready.size(), static_cast<int>(wait.count()));
   } while (polled < 0 && errno == EINTR);
-  if (polled <= 0) return -1;
+  if (polled <= 0 || ready[1].revents != 0) return -1;
   ssize_t received;
   do {
     received = recv(fd, buffer.data(), buffer.size(), 0);
@@ -101,10 +117,10 @@ std::string handle_callback(Cell<LoopbackShared>& shared, std::string_view reque
   });
 }
 
-void serve_connection(Cell<LoopbackShared>& shared, UniqueFd connection,
+void serve_connection(Cell<LoopbackShared>& shared, UniqueFd connection, int wake_fd,
                       std::chrono::milliseconds read_wait) {
   std::array<char, BUFFER_SIZE> buffer;
-  const ssize_t received = read_once(connection.get(), buffer, read_wait);
+  const ssize_t received = read_once(connection.get(), wake_fd, buffer, read_wait);
   if (received <= 0) return;
   const std::string request =
       utf8_lossy(std::string_view(buffer.data(), static_cast<std::size_t>(received)));
@@ -119,7 +135,8 @@ void serve_connection(Cell<LoopbackShared>& shared, UniqueFd connection,
 
 }  // namespace
 
-void run_loopback_server(SharedLoopback shared, UniqueFd listener, LoopbackLimits limits) {
+void run_loopback_server(SharedLoopback shared, UniqueFd listener, int wake_fd,
+                         LoopbackLimits limits) {
   const auto start = std::chrono::steady_clock::now();
   while (true) {
     if (shared->with_lock([](const LoopbackShared& record) { return record.done; })) break;
@@ -138,14 +155,14 @@ void run_loopback_server(SharedLoopback shared, UniqueFd listener, LoopbackLimit
     } while (accepted < 0 && errno == EINTR);
     if (accepted < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        sleep_fully(limits.idle_sleep);
+        if (woken_within(wake_fd, limits.idle_sleep)) break;
         continue;
       }
       log_error(TARGET, "[velmoria:auth] loopback accept error: " + errno_text(errno));
       break;
     }
     log_info(TARGET, "[velmoria:auth] loopback connection from " + peer_text(peer));
-    serve_connection(*shared, UniqueFd(accepted), limits.read_wait);
+    serve_connection(*shared, UniqueFd(accepted), wake_fd, limits.read_wait);
   }
   log_info(TARGET, "[velmoria:auth] loopback server thread exiting");
   shared.reset();

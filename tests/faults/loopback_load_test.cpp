@@ -153,9 +153,40 @@ TEST(LoopbackLoad, AThousandStartsAndStopsLeaveNoThreadOrSocket) {
     ASSERT_TRUE(started.resolved) << "cycle " << cycle << ": " << started.error();
     ASSERT_EQ(call(states, "stop_auth_server").value(), "null");
   }
-  // Each thread sees its stop at its next pass, at most one accept pause later.
+  // Each stop joins its thread, which has closed its sockets.
   EXPECT_TRUE(eventually([&] { return thread_count() == threads; })) << thread_count();
   EXPECT_TRUE(eventually([&] { return open_fd_count() == fds; })) << open_fd_count();
+}
+
+TEST(LoopbackLoad, AStopOrTheStatesEndLeavesNoServerThreadBehind) {
+  // Pauses and reads far longer than the wait below: only a woken, joined thread is gone in time.
+  // (A joined thread leaves /proc a moment after the join, hence the wait at all.)
+  const LoopbackLimits slow{.lifetime = 120s, .idle_sleep = 60s, .read_wait = 60s};
+  const auto gone = [threads = thread_count()] { return thread_count() == threads; };
+  {
+    AuthServerState server;
+    auto port = start_auth_server(server, "s", slow);
+    ASSERT_TRUE(port) << port.error();
+    stop_auth_server(server);
+    EXPECT_FALSE(port_accepts(*port));
+    EXPECT_TRUE(eventually(gone, 5s)) << thread_count();
+
+    // One that has ended on its own is joined by the stop all the same.
+    port = start_auth_server(server, "s", slow);
+    ASSERT_TRUE(port) << port.error();
+    ASSERT_EQ(http_exchange(*port, callback("t", "s")), OK_REPLY);
+    stop_auth_server(server);
+    EXPECT_TRUE(eventually(gone, 5s)) << thread_count();
+  }
+  std::uint16_t port = 0;
+  {
+    AuthServerState server;
+    auto started = start_auth_server(server, "s", slow);
+    ASSERT_TRUE(started) << started.error();
+    port = *started;
+  }
+  EXPECT_FALSE(port_accepts(port));
+  EXPECT_TRUE(eventually(gone, 5s)) << thread_count();
 }
 
 }  // namespace
