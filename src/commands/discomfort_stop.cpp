@@ -1,6 +1,6 @@
 #include "audio/audio_state.hpp"
 #include "commands/safety_commands.hpp"
-#include "commands/unix_time.hpp"
+#include "core/clock.hpp"
 #include "core/log.hpp"
 #include "storage/storage_state.hpp"
 #include "storage/usage_log_store.hpp"

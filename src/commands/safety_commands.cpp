@@ -4,8 +4,7 @@
 
 #include "commands/session_info.hpp"
 #include "commands/storage_commands.hpp"
-#include "commands/unix_time.hpp"
-#include "context/detector/clock.hpp"
+#include "core/clock.hpp"
 #include "core/log.hpp"
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"
@@ -30,7 +29,7 @@ Result<SafetyAck> acknowledge_safety(bool read_and_understood, bool no_listed_co
                                      SafetyState& safety, StorageState& storage) {
   return safety.ack_state.with_lock([&](AckState& ack_state) -> Result<SafetyAck> {
     const bool accepted = read_and_understood && no_listed_conditions;
-    const std::int64_t now_ms = system_time_ms();
+    const std::int64_t now_ms = unix_ms_now();
     ack_state.acknowledged = accepted;
     ack_state.ack =
         SafetyAck{accepted, read_and_understood, no_listed_conditions, now_ms, safety.app_version};

@@ -2,7 +2,7 @@
 
 #include "commands/autostart_entry.hpp"
 #include "commands/mapping_rules.hpp"
-#include "commands/unix_time.hpp"
+#include "core/clock.hpp"
 #include "storage/prefs.hpp"
 #include "storage/sqlite_statement.hpp"
 #include "storage/storage_state.hpp"

@@ -4,7 +4,7 @@
 #include "audio/audio_state.hpp"
 #include "commands/safety_state.hpp"
 #include "commands/session_info.hpp"
-#include "commands/unix_time.hpp"
+#include "core/clock.hpp"
 #include "core/log.hpp"
 
 namespace velmoria {
