@@ -9,6 +9,7 @@
 #include "commands/invoke_handler.hpp"
 #include "config/embedded_assets.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "shell/plugins.hpp"
 #include "shell/single_instance.hpp"
 #include "tray/main_window.hpp"
@@ -33,7 +34,7 @@ std::shared_ptr<InstanceClaim> claim_the_session(std::string_view identifier) {
     case InstanceRole::First:
       break;
     case InstanceRole::Activated:
-      log_info(SETUP_LOG_TARGET,
+      log_info(APP_LOG_TARGET,
                "[velmoria:startup] already running: asked the running instance to show its window");
       std::exit(EXIT_SUCCESS);
     case InstanceRole::LockedOut:

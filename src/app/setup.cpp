@@ -14,6 +14,7 @@
 #include "core/debug_text.hpp"
 #include "core/diag_log.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "storage/storage_state.hpp"
 #include "tray/main_window.hpp"
 #include "tray/tray_menu.hpp"
@@ -65,8 +66,8 @@ Result<void> setup(Application& app) {
   }
   if (auto tray = create_tray(app); !tray) fatal_error("Failed to create tray", tray.error());
 
-  log_info(SETUP_LOG_TARGET, "Velmoria v" + std::string(APP_VERSION) +
-                                 " started successfully — auth: loopback server");
+  log_info(APP_LOG_TARGET, "Velmoria v" + std::string(APP_VERSION) +
+                               " started successfully — auth: loopback server");
   return {};
 }
 

@@ -3,18 +3,14 @@
 #include <iostream>
 
 #include "audio/context_profiles.hpp"
+#include "core/debug_text.hpp"
 #include "core/diag_log.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "core/number_text.hpp"
 
 namespace velmoria {
 namespace {
-
-constexpr std::string_view TARGET = "velmoria_lib::audio";
-
-std::string bool_text(bool value) {
-  return value ? "true" : "false";
-}
 
 void create_engine(AudioState& audio, std::unique_ptr<BinauralEngine>& engine,
                    const BeatProfile& profile) {
@@ -26,7 +22,7 @@ void create_engine(AudioState& audio, std::unique_ptr<BinauralEngine>& engine,
     const std::string message = "Failed to create audio engine: " + created.error();
     diag_log(message);
     std::cerr << "[velmoria:audio] " << message << '\n';
-    log_error(TARGET, "[velmoria:audio] " + message);
+    log_error(AUDIO_LOG_TARGET, "[velmoria:audio] " + message);
     audio.audio_error.set(message);
     return;
   }

@@ -16,12 +16,12 @@
 #include "core/debug_text.hpp"
 #include "core/errno_text.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "core/utf8.hpp"
 
 namespace velmoria {
 namespace {
 
-constexpr std::string_view TARGET = "velmoria_lib::auth_server";
 constexpr std::string_view CALLBACK_PREFIX = "GET /callback";
 constexpr std::size_t BUFFER_SIZE = 8192;
 
@@ -100,7 +100,7 @@ std::string handle_callback(Cell<LoopbackShared>& shared, std::string_view reque
   return shared.with_lock([&](LoopbackShared& record) {
     const std::optional<std::string> token = query_param(request, "token");
     const std::optional<std::string> state = query_param(request, "state");
-    log_info(TARGET,
+    log_info(AUTH_SERVER_LOG_TARGET,
              "[velmoria:auth] callback: token_len=" + std::to_string(token ? token->size() : 0) +
                  " state=" +
                  debug_optional(state ? std::optional(prefix_bytes(*state, 8)) : std::nullopt) +
@@ -141,7 +141,7 @@ void run_loopback_server(SharedLoopback shared, UniqueFd listener, int wake_fd,
   while (true) {
     if (shared->with_lock([](const LoopbackShared& record) { return record.done; })) break;
     if (std::chrono::steady_clock::now() - start > limits.lifetime) {
-      log_warn(TARGET, "[velmoria:auth] loopback server timed out after 30s");
+      log_warn(AUTH_SERVER_LOG_TARGET, "[velmoria:auth] loopback server timed out after 30s");
       shared->with_lock([](LoopbackShared& record) { record.error = SIGN_IN_TIMED_OUT; });
       break;
     }
@@ -158,13 +158,14 @@ void run_loopback_server(SharedLoopback shared, UniqueFd listener, int wake_fd,
         if (woken_within(wake_fd, limits.idle_sleep)) break;
         continue;
       }
-      log_error(TARGET, "[velmoria:auth] loopback accept error: " + errno_text(errno));
+      log_error(AUTH_SERVER_LOG_TARGET,
+                "[velmoria:auth] loopback accept error: " + errno_text(errno));
       break;
     }
-    log_info(TARGET, "[velmoria:auth] loopback connection from " + peer_text(peer));
+    log_info(AUTH_SERVER_LOG_TARGET, "[velmoria:auth] loopback connection from " + peer_text(peer));
     serve_connection(*shared, UniqueFd(accepted), wake_fd, limits.read_wait);
   }
-  log_info(TARGET, "[velmoria:auth] loopback server thread exiting");
+  log_info(AUTH_SERVER_LOG_TARGET, "[velmoria:auth] loopback server thread exiting");
   shared.reset();
   listener.reset();
 }

@@ -2,13 +2,9 @@
 
 #include "auth_server/loopback_listener.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 
 namespace velmoria {
-namespace {
-
-constexpr std::string_view TARGET = "velmoria_lib::commands";
-
-}  // namespace
 
 Result<std::uint16_t> start_auth_server(AuthServerState& server, const std::string& state,
                                         LoopbackLimits limits) {
@@ -22,7 +18,8 @@ Result<std::uint16_t> start_auth_server(AuthServerState& server, const std::stri
         Result<LoopbackThread> thread =
             LoopbackThread::start(shared, std::move(listener->fd), limits);
         if (!thread) return failure("Failed to start auth server: " + thread.error());
-        log_info(TARGET, "[velmoria:auth] Loopback server started on port " + std::to_string(port));
+        log_info(COMMANDS_LOG_TARGET,
+                 "[velmoria:auth] Loopback server started on port " + std::to_string(port));
         running.emplace(RunningLoopback{std::move(shared), std::move(*thread)});
         return port;
       });
@@ -45,7 +42,7 @@ void stop_auth_server(AuthServerState& server) {
   server.running.with_lock([](std::optional<RunningLoopback>& running) {
     if (!running) return;
     running->shared->with_lock([](LoopbackShared& record) { record.done = true; });
-    log_info(TARGET, "[velmoria:auth] Loopback server stopped");
+    log_info(COMMANDS_LOG_TARGET, "[velmoria:auth] Loopback server stopped");
     // Wakes the thread and waits for it: it is at most serving one reply.
     running.reset();
   });
@@ -53,12 +50,12 @@ void stop_auth_server(AuthServerState& server) {
 
 void set_desktop_auth(DesktopAuthState& auth, const std::string& token) {
   auth.token.set(token);
-  log_info(TARGET, "[velmoria:auth] Desktop auth token stored");
+  log_info(COMMANDS_LOG_TARGET, "[velmoria:auth] Desktop auth token stored");
 }
 
 void clear_desktop_auth(DesktopAuthState& auth) {
   auth.token.set(std::nullopt);
-  log_info(TARGET, "[velmoria:auth] Desktop auth token cleared");
+  log_info(COMMANDS_LOG_TARGET, "[velmoria:auth] Desktop auth token cleared");
 }
 
 }  // namespace velmoria

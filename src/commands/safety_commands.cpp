@@ -6,13 +6,12 @@
 #include "commands/storage_commands.hpp"
 #include "core/clock.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"
 
 namespace velmoria {
 namespace {
-
-constexpr std::string_view TARGET = "velmoria_lib::commands";
 
 Result<void> store_pref(StorageState& storage, std::string_view key, std::string_view value) {
   return storage.conn.with_lock([&](SqliteConnection& conn) { return set_pref(conn, key, value); });
@@ -92,7 +91,7 @@ Result<void> enable_gamma(SafetyState& safety, StorageState& storage) {
   // Gamma mappings play once this is set, so a call that answers a failure leaves it unset.
   if (auto written = store_pref(storage, "gamma_enabled", "true"); !written) return written;
   safety.gamma_enabled.set(true);
-  log_info(TARGET, "Gamma band enabled");
+  log_info(COMMANDS_LOG_TARGET, "Gamma band enabled");
   return {};
 }
 
