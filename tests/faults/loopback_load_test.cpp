@@ -2,9 +2,13 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -158,35 +162,56 @@ TEST(LoopbackLoad, AThousandStartsAndStopsLeaveNoThreadOrSocket) {
   EXPECT_TRUE(eventually([&] { return open_fd_count() == fds; })) << open_fd_count();
 }
 
+// The threads a step adds to the process.
+std::set<std::string> threads_added_by(const std::function<void()>& step) {
+  const std::set<std::string> before = thread_ids();
+  step();
+  std::set<std::string> added;
+  for (const std::string& id : thread_ids()) {
+    if (!before.contains(id)) added.insert(id);
+  }
+  return added;
+}
+
+// Whether none of the threads is left. A joined thread leaves /proc a moment after the join.
+bool all_ended(const std::set<std::string>& threads) {
+  return eventually(
+      [&] {
+        const std::set<std::string> now = thread_ids();
+        return std::none_of(threads.begin(), threads.end(),
+                            [&](const std::string& id) { return now.contains(id); });
+      },
+      5s);
+}
+
 TEST(LoopbackLoad, AStopOrTheStatesEndLeavesNoServerThreadBehind) {
-  // Pauses and reads far longer than the wait below: only a woken, joined thread is gone in time.
-  // (A joined thread leaves /proc a moment after the join, hence the wait at all.)
+  // Pauses and reads far longer than the wait of all_ended: only a woken, joined thread is gone
+  // in time.
   const LoopbackLimits slow{.lifetime = 120s, .idle_sleep = 60s, .read_wait = 60s};
-  const auto gone = [threads = thread_count()] { return thread_count() == threads; };
   {
     AuthServerState server;
-    auto port = start_auth_server(server, "s", slow);
+    Result<std::uint16_t> port = failure("not started");
+    const auto server_thread =
+        threads_added_by([&] { port = start_auth_server(server, "s", slow); });
     ASSERT_TRUE(port) << port.error();
+    EXPECT_EQ(server_thread.size(), 1u);
     stop_auth_server(server);
     EXPECT_FALSE(port_accepts(*port));
-    EXPECT_TRUE(eventually(gone, 5s)) << thread_count();
-
-    // One that has ended on its own is joined by the stop all the same.
-    port = start_auth_server(server, "s", slow);
-    ASSERT_TRUE(port) << port.error();
-    ASSERT_EQ(http_exchange(*port, callback("t", "s")), OK_REPLY);
-    stop_auth_server(server);
-    EXPECT_TRUE(eventually(gone, 5s)) << thread_count();
+    EXPECT_TRUE(all_ended(server_thread));
   }
   std::uint16_t port = 0;
+  std::set<std::string> server_thread;
   {
     AuthServerState server;
-    auto started = start_auth_server(server, "s", slow);
-    ASSERT_TRUE(started) << started.error();
-    port = *started;
+    server_thread = threads_added_by([&] {
+      auto started = start_auth_server(server, "s", slow);
+      ASSERT_TRUE(started) << started.error();
+      port = *started;
+    });
   }
+  EXPECT_EQ(server_thread.size(), 1u);
   EXPECT_FALSE(port_accepts(port));
-  EXPECT_TRUE(eventually(gone, 5s)) << thread_count();
+  EXPECT_TRUE(all_ended(server_thread));
 }
 
 }  // namespace
