@@ -11,6 +11,7 @@
 #include "commands/command_startup.hpp"
 #include "commands/safety_state.hpp"
 #include "context/detector/context_detector.hpp"
+#include "core/app_identity.hpp"
 #include "core/debug_text.hpp"
 #include "core/diag_log.hpp"
 #include "core/log.hpp"

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "commands/storage_commands.hpp"
-#include "config/identity.hpp"
+#include "core/app_identity.hpp"
 #include "core/errno_text.hpp"
 #include "core/fd_io.hpp"
 #include "core/user_dirs.hpp"

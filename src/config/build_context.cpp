@@ -5,12 +5,11 @@
 #include "config/build_settings.hpp"
 #include "config/content_security_policy.hpp"
 #include "config/default_window_icon.hpp"
-#include "config/identity.hpp"
 #include "config/main_window_config.hpp"
 #include "config/package_info.hpp"
 #include "config/permission_grant.hpp"
 #include "config/plugin_settings.hpp"
-#include "core/diag_log.hpp"
+#include "core/app_identity.hpp"
 
 namespace velmoria {
 

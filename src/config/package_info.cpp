@@ -1,7 +1,6 @@
 #include "config/package_info.hpp"
 
-#include "config/identity.hpp"
-#include "core/diag_log.hpp"
+#include "core/app_identity.hpp"
 
 namespace velmoria {
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/app_identity.hpp"
 #include "core/clock.hpp"
 #include "core/fd_io.hpp"
 #include "core/utc_time.hpp"
