@@ -69,6 +69,7 @@ StatusResponse get_status(AudioState& audio, ContextDetector& detector) {
   std::optional<DetectionResult> detection;
   bool auto_detect_enabled = true;
   std::optional<ContextType> manual_override;
+  // The detector lock taken per read, not once: commands never overlap, so the three reads agree.
   {
     std::lock_guard<std::mutex> lock(detector.lock);
     detection = detector.last_detection.get();
