@@ -1,7 +1,6 @@
 # Desktop integration: the program, its launcher entry (also the handler of the velmoria URL
 # scheme) and the icons in the hicolor theme.
 include(GNUInstallDirs)
-set(VELMORIA_APP_ID com.orrinvale.velmoria)
 install(TARGETS velmoria RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/${VELMORIA_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

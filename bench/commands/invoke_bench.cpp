@@ -13,6 +13,7 @@
 #include "storage/storage_state.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/child_process.hpp"
+#include "support/main_context_owner.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "support/x11_client.hpp"
@@ -74,6 +75,7 @@ struct PollSetup {
   testing::ScopedEnv display;
   testing::X11Client client;
   testing::Child child{"sleep", "3600"};
+  testing::MainContextOwner main_thread;
   StateRegistry states;
   std::shared_ptr<AudioState> audio = std::make_shared<AudioState>();
   std::shared_ptr<ContextDetector> detector = std::make_shared<ContextDetector>();

@@ -18,6 +18,7 @@
 #include "commands/invoke_handler.hpp"
 #include "storage/sqlite_statement.hpp"
 #include "storage/storage_state.hpp"
+#include "support/main_context_owner.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -83,6 +84,7 @@ void BM_SavePrefDrag(benchmark::State& state, Journal journal) {
   }
   StateRegistry states;
   states.manage(storage);
+  const testing::MainContextOwner main_thread;
 
   std::int64_t syncs = 0;
   double held_ms = 0;

@@ -2,9 +2,8 @@
 
 #include <pthread.h>
 
-#include <cstring>
-
 #include "config/build_context.hpp"
+#include "core/errno_text.hpp"
 
 namespace velmoria {
 namespace {
@@ -34,7 +33,7 @@ Result<Result<AppContext>> build_context_on_thread(AssetTable assets) {
   pthread_t thread;
   if (status == 0) status = pthread_create(&thread, &attributes, run_job, &job);
   pthread_attr_destroy(&attributes);
-  if (status != 0) return failure(std::strerror(status));
+  if (status != 0) return failure(errno_text(status));
   pthread_join(thread, nullptr);
   return std::move(job.context);
 }

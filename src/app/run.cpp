@@ -5,9 +5,11 @@
 #include "app/build_context_thread.hpp"
 #include "app/fatal.hpp"
 #include "app/setup.hpp"
+#include "auth_server/auth_states.hpp"
 #include "commands/invoke_handler.hpp"
 #include "config/embedded_assets.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "shell/plugins.hpp"
 #include "shell/single_instance.hpp"
 #include "tray/main_window.hpp"
@@ -32,7 +34,7 @@ std::shared_ptr<InstanceClaim> claim_the_session(std::string_view identifier) {
     case InstanceRole::First:
       break;
     case InstanceRole::Activated:
-      log_info(SETUP_LOG_TARGET,
+      log_info(APP_LOG_TARGET,
                "[velmoria:startup] already running: asked the running instance to show its window");
       std::exit(EXIT_SUCCESS);
     case InstanceRole::LockedOut:
@@ -41,6 +43,15 @@ std::shared_ptr<InstanceClaim> claim_the_session(std::string_view identifier) {
                       ", and with no session bus it cannot be asked to show its window");
   }
   return check->claim;
+}
+
+// The process ends without destroying the managed states, so a sign-in server still waiting is
+// let go here: its thread is joined before the exit, never left to log while statics go away.
+void on_run_event(Application& app, RunEvent event) {
+  if (event != RunEvent::Exit) return;
+  if (auto* server = app.state().try_get<AuthServerState>()) {
+    server->running.with_lock([](std::optional<RunningLoopback>& running) { running.reset(); });
+  }
 }
 
 }  // namespace
@@ -73,7 +84,7 @@ Application build_application(ApplicationBuilder builder) {
 }
 
 void run() {
-  std::exit(build_application(application_builder()).run(ignore_run_event));
+  std::exit(build_application(application_builder()).run(on_run_event));
 }
 
 }  // namespace velmoria

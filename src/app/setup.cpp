@@ -9,9 +9,11 @@
 #include "audio/audio_state.hpp"
 #include "commands/command_startup.hpp"
 #include "commands/managed_states.hpp"
+#include "core/app_identity.hpp"
 #include "core/debug_text.hpp"
 #include "core/diag_log.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "storage/storage_state.hpp"
 #include "tray/main_window.hpp"
 #include "tray/tray_menu.hpp"
@@ -54,8 +56,8 @@ Result<void> setup(Application& app) {
   }
   if (auto tray = create_tray(app); !tray) fatal_error("Failed to create tray", tray.error());
 
-  log_info(SETUP_LOG_TARGET, "Velmoria v" + std::string(APP_VERSION) +
-                                 " started successfully — auth: loopback server");
+  log_info(APP_LOG_TARGET, "Velmoria v" + std::string(APP_VERSION) +
+                               " started successfully — auth: loopback server");
   return {};
 }
 

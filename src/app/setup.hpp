@@ -5,8 +5,6 @@
 
 namespace velmoria {
 
-inline constexpr std::string_view SETUP_LOG_TARGET = "velmoria_lib";
-
 // Start-up once the event loop is ready: logs the audio output, opens the database in the data
 // directory, starts the diagnostic log, creates the managed states, syncs the stored levels into
 // the audio state, installs the close rule and builds the tray. Succeeds or ends the process.

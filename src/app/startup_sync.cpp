@@ -6,6 +6,7 @@
 #include "audio/audio_state.hpp"
 #include "audio/levels.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "core/number_text.hpp"
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"
@@ -25,14 +26,14 @@ void startup_sync(StorageState& storage, AudioState& audio) {
   storage.conn.with_lock([&audio](SqliteConnection& conn) {
     auto prefs = load_prefs(conn);
     if (!prefs) {
-      log_warn("velmoria_lib", "[velmoria:audio] Startup sync failed: " + prefs.error());
+      log_warn(APP_LOG_TARGET, "[velmoria:audio] Startup sync failed: " + prefs.error());
       return;
     }
     const float volume = safe_stored_volume(prefs->volume);
     const float carrier = safe_stored_carrier(prefs->carrier_frequency);
     audio.volume.set(volume);
     audio.carrier_frequency.set(carrier);
-    log_info("velmoria_lib", "[velmoria:audio] Startup sync: volume=" + fixed_text(volume, 3) +
+    log_info(APP_LOG_TARGET, "[velmoria:audio] Startup sync: volume=" + fixed_text(volume, 3) +
                                  " carrier=" + float_text(carrier) + " Hz");
   });
 }

@@ -3,18 +3,14 @@
 #include <iostream>
 
 #include "audio/context_profiles.hpp"
+#include "core/debug_text.hpp"
 #include "core/diag_log.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "core/number_text.hpp"
 
 namespace velmoria {
 namespace {
-
-constexpr std::string_view TARGET = "velmoria_lib::audio";
-
-std::string bool_text(bool value) {
-  return value ? "true" : "false";
-}
 
 void create_engine(AudioState& audio, std::unique_ptr<BinauralEngine>& engine,
                    const BeatProfile& profile) {
@@ -25,8 +21,9 @@ void create_engine(AudioState& audio, std::unique_ptr<BinauralEngine>& engine,
   if (!created) {
     const std::string message = "Failed to create audio engine: " + created.error();
     diag_log(message);
+    // Twice on standard error on purpose: diag_log's line is the diagnostic, this one the failure.
     std::cerr << "[velmoria:audio] " << message << '\n';
-    log_error(TARGET, "[velmoria:audio] " + message);
+    log_error(AUDIO_LOG_TARGET, "[velmoria:audio] " + message);
     audio.audio_error.set(message);
     return;
   }
@@ -79,6 +76,7 @@ void stop_audio_for_discomfort(AudioState& audio) {
   audio.engine.with_lock([](std::unique_ptr<BinauralEngine>& engine) {
     if (engine) engine->fade_out();
   });
+  // Silenced first, so what the output thread still writes until the join below ramps down.
   audio.engine.with_lock([](std::unique_ptr<BinauralEngine>& engine) { engine.reset(); });
   audio.is_playing.set(false);
   audio.is_paused.set(false);

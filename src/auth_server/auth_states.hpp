@@ -4,14 +4,21 @@
 #include <string>
 
 #include "auth_server/loopback_shared.hpp"
+#include "auth_server/loopback_thread.hpp"
 #include "core/cell.hpp"
 
 namespace velmoria {
 
-// The sign-in server started last and not yet stopped (null when none), also after its thread
-// has ended.
+// A started sign-in server: the callback record it shares with the commands, and its thread.
+struct RunningLoopback {
+  SharedLoopback shared;
+  LoopbackThread thread;
+};
+
+// The sign-in server started last and not yet stopped (none when none), also after its thread
+// has ended. Letting it go joins its thread.
 struct AuthServerState {
-  Cell<SharedLoopback> running;
+  Cell<std::optional<RunningLoopback>> running;
 };
 
 // The signed-in account's token, in memory only.

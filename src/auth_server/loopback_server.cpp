@@ -6,28 +6,42 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <thread>
 
 #include "auth_server/http_reply.hpp"
 #include "auth_server/query_param.hpp"
 #include "core/debug_text.hpp"
+#include "core/errno_text.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "core/utf8.hpp"
 
 namespace velmoria {
 namespace {
 
-constexpr std::string_view TARGET = "velmoria_lib::auth_server";
 constexpr std::string_view CALLBACK_PREFIX = "GET /callback";
 constexpr std::size_t BUFFER_SIZE = 8192;
 
-// Sleeps the whole duration, resuming after interruptions.
-void sleep_fully(std::chrono::milliseconds duration) {
-  const auto until = std::chrono::steady_clock::now() + duration;
-  while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_until(until);
+// Waits the whole duration, resuming after interruptions; true as soon as the wake is readable.
+bool woken_within(int wake_fd, std::chrono::milliseconds duration) {
+  using std::chrono::steady_clock;
+  const auto until = steady_clock::now() + duration;
+  pollfd wake{wake_fd, POLLIN, 0};
+  while (true) {
+    const auto left =
+        std::max(std::chrono::ceil<std::chrono::milliseconds>(until - steady_clock::now()),
+                 std::chrono::milliseconds(0));
+    const int polled = poll(&wake, 1, static_cast<int>(left.count()));
+    if (polled > 0) return true;
+    if (polled == 0 && steady_clock::now() >= until) return false;
+    if (polled < 0 && errno != EINTR) {
+      std::this_thread::sleep_until(until);
+      return false;
+    }
+  }
 }
 
 std::string peer_text(const sockaddr_in& peer) {
@@ -64,15 +78,17 @@ void send_all(int fd, std::string_view bytes) {
   }
 }
 
-// One read of at most BUFFER_SIZE bytes, waiting at most `wait` for the first byte.
-ssize_t read_once(int fd, std::array<char, BUFFER_SIZE>& buffer, std::chrono::milliseconds wait) {
+// One read of at most BUFFER_SIZE bytes, waiting at most `wait` for the first byte; a wake
+// ends the wait as a failed read.
+ssize_t read_once(int fd, int wake_fd, std::array<char, BUFFER_SIZE>& buffer,
+                  std::chrono::milliseconds wait) {
   buffer.fill(0);
-  pollfd ready{fd, POLLIN, 0};
+  std::array<pollfd, 2> ready{{{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}}};
   int polled;
   do {
-    polled = poll(&ready, 1, static_cast<int>(wait.count()));
+    polled = poll(ready.data(), ready.size(), static_cast<int>(wait.count()));
   } while (polled < 0 && errno == EINTR);
-  if (polled <= 0) return -1;
+  if (polled <= 0 || ready[1].revents != 0) return -1;
   ssize_t received;
   do {
     received = recv(fd, buffer.data(), buffer.size(), 0);
@@ -84,7 +100,7 @@ std::string handle_callback(Cell<LoopbackShared>& shared, std::string_view reque
   return shared.with_lock([&](LoopbackShared& record) {
     const std::optional<std::string> token = query_param(request, "token");
     const std::optional<std::string> state = query_param(request, "state");
-    log_info(TARGET,
+    log_info(AUTH_SERVER_LOG_TARGET,
              "[velmoria:auth] callback: token_len=" + std::to_string(token ? token->size() : 0) +
                  " state=" +
                  debug_optional(state ? std::optional(prefix_bytes(*state, 8)) : std::nullopt) +
@@ -101,10 +117,10 @@ std::string handle_callback(Cell<LoopbackShared>& shared, std::string_view reque
   });
 }
 
-void serve_connection(Cell<LoopbackShared>& shared, UniqueFd connection,
+void serve_connection(Cell<LoopbackShared>& shared, UniqueFd connection, int wake_fd,
                       std::chrono::milliseconds read_wait) {
   std::array<char, BUFFER_SIZE> buffer;
-  const ssize_t received = read_once(connection.get(), buffer, read_wait);
+  const ssize_t received = read_once(connection.get(), wake_fd, buffer, read_wait);
   if (received <= 0) return;
   const std::string request =
       utf8_lossy(std::string_view(buffer.data(), static_cast<std::size_t>(received)));
@@ -119,12 +135,13 @@ void serve_connection(Cell<LoopbackShared>& shared, UniqueFd connection,
 
 }  // namespace
 
-void run_loopback_server(SharedLoopback shared, UniqueFd listener, LoopbackLimits limits) {
+void run_loopback_server(SharedLoopback shared, UniqueFd listener, int wake_fd,
+                         LoopbackLimits limits) {
   const auto start = std::chrono::steady_clock::now();
   while (true) {
     if (shared->with_lock([](const LoopbackShared& record) { return record.done; })) break;
     if (std::chrono::steady_clock::now() - start > limits.lifetime) {
-      log_warn(TARGET, "[velmoria:auth] loopback server timed out after 30s");
+      log_warn(AUTH_SERVER_LOG_TARGET, "[velmoria:auth] loopback server timed out after 30s");
       shared->with_lock([](LoopbackShared& record) { record.error = SIGN_IN_TIMED_OUT; });
       break;
     }
@@ -138,17 +155,17 @@ void run_loopback_server(SharedLoopback shared, UniqueFd listener, LoopbackLimit
     } while (accepted < 0 && errno == EINTR);
     if (accepted < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        sleep_fully(limits.idle_sleep);
+        if (woken_within(wake_fd, limits.idle_sleep)) break;
         continue;
       }
-      log_error(TARGET,
-                std::string("[velmoria:auth] loopback accept error: ") + std::strerror(errno));
+      log_error(AUTH_SERVER_LOG_TARGET,
+                "[velmoria:auth] loopback accept error: " + errno_text(errno));
       break;
     }
-    log_info(TARGET, "[velmoria:auth] loopback connection from " + peer_text(peer));
-    serve_connection(*shared, UniqueFd(accepted), limits.read_wait);
+    log_info(AUTH_SERVER_LOG_TARGET, "[velmoria:auth] loopback connection from " + peer_text(peer));
+    serve_connection(*shared, UniqueFd(accepted), wake_fd, limits.read_wait);
   }
-  log_info(TARGET, "[velmoria:auth] loopback server thread exiting");
+  log_info(AUTH_SERVER_LOG_TARGET, "[velmoria:auth] loopback server thread exiting");
   shared.reset();
   listener.reset();
 }

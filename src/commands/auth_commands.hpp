@@ -17,7 +17,7 @@ Result<std::uint16_t> start_auth_server(AuthServerState& server, const std::stri
 // Hands over a received token once (nullopt while there is none), or the server's failure.
 Result<std::optional<std::string>> poll_auth_server(AuthServerState& server);
 
-// Lets the running server go; it ends at its next pass. Never fails.
+// Lets the running server go, waking its thread and joining it. Never fails.
 void stop_auth_server(AuthServerState& server);
 
 void set_desktop_auth(DesktopAuthState& auth, const std::string& token);

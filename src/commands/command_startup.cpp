@@ -2,6 +2,7 @@
 
 #include "commands/storage_commands.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "storage/storage_state.hpp"
 
 namespace velmoria {
@@ -10,7 +11,7 @@ void start_commands(StateRegistry& states) {
   StorageState* storage = states.try_get<StorageState>();
   if (storage == nullptr) return;
   if (auto synced = sync_autostart_entry(*storage); !synced) {
-    log_warn("velmoria_lib", "[velmoria:startup] Autostart entry not updated: " + synced.error());
+    log_warn(APP_LOG_TARGET, "[velmoria:startup] Autostart entry not updated: " + synced.error());
   }
 }
 

@@ -9,11 +9,10 @@
 #include "context/platform/active_window.hpp"
 #include "core/debug_text.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 
 namespace velmoria {
 namespace {
-
-constexpr std::string_view TARGET = "velmoria_lib::commands";
 
 // The mapping form offers 1 to 40 Hz; a stored row may still hold anything.
 constexpr float MAX_MAPPED_BEAT_HZ = 40.0f;
@@ -39,18 +38,20 @@ DetectionResult detect_context(AudioState& audio, ContextDetector& detector, Sto
                                SafetyState& safety, MappingRules& mappings) {
   const std::lock_guard<std::mutex> held(detector.lock);
   const std::optional<std::string> url = detector.browser_url.get();
-  log_info(TARGET, "[velmoria:audio] detect_context called — browser_url=" + debug_optional(url));
+  log_info(COMMANDS_LOG_TARGET,
+           "[velmoria:audio] detect_context called — browser_url=" + debug_optional(url));
 
   // A failed or refused query reads nothing: the placeholders stand in, and no mapping applies.
   ForegroundWindow window;
   if (Result<ForegroundWindow> found = active_window()) {
     window = std::move(*found);
   } else {
-    log_warn(TARGET, "Could not detect active window: " + found.error());
+    log_warn(COMMANDS_LOG_TARGET, "Could not detect active window: " + found.error());
   }
   const std::string app_name = window.app_name.value_or(std::string(UNKNOWN_PLACEHOLDER));
   const std::string window_title = window.window_title.value_or(std::string(UNKNOWN_PLACEHOLDER));
-  log_info(TARGET, "[velmoria:audio] active window: app=" + app_name + ", title=" + window_title);
+  log_info(COMMANDS_LOG_TARGET,
+           "[velmoria:audio] active window: app=" + app_name + ", title=" + window_title);
 
   const std::int64_t detected_at = detector.now_ms();
   const std::optional<MappingRule> mapping =

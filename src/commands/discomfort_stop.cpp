@@ -1,7 +1,8 @@
 #include "audio/audio_state.hpp"
 #include "commands/safety_commands.hpp"
-#include "commands/unix_time.hpp"
+#include "core/clock.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "storage/storage_state.hpp"
 #include "storage/usage_log_store.hpp"
 
@@ -16,7 +17,7 @@ void discomfort_stop(AudioState& audio, SafetyState& safety, StorageState& stora
     return insert_usage_log(conn,
                             UsageLog{std::nullopt, "DiscomfortStop", "None", "Safety", 0, now});
   });
-  log_warn("velmoria_lib::commands", "Discomfort stop triggered — 24h cooldown activated");
+  log_warn(COMMANDS_LOG_TARGET, "Discomfort stop triggered — 24h cooldown activated");
 }
 
 }  // namespace velmoria

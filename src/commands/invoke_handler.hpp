@@ -8,7 +8,7 @@ namespace velmoria {
 // Runs the application's command named by the message and answers it once: before returning, or,
 // for the secret-store commands, later from the main loop when the Secret Service has answered.
 // Returns false, answering nothing, when no command has that exact name; the shell then reports
-// it not found.
+// it not found. Only on the main thread, the owner of GLib's default main context.
 bool invoke_handler(InvokeMessage message, StateRegistry& states);
 
 }  // namespace velmoria

@@ -3,11 +3,10 @@
 #include "commands/storage_commands.hpp"
 #include "context/unicode_lower.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 
 namespace velmoria {
 namespace {
-
-constexpr std::string_view TARGET = "velmoria_lib::commands";
 
 std::optional<ContextType> context_named(std::string_view name) {
   for (std::size_t i = 0; i < CONTEXT_TYPE_COUNT; ++i) {
@@ -72,7 +71,7 @@ std::optional<MappingRule> mapping_for_window(MappingRules& mappings, StorageSta
         if (!cached) {
           Result<std::vector<ContextMapping>> rows = get_mappings(storage);
           if (!rows) {
-            log_warn(TARGET, "Could not read context mappings: " + rows.error());
+            log_warn(COMMANDS_LOG_TARGET, "Could not read context mappings: " + rows.error());
             return std::nullopt;
           }
           cached = prepare_mapping_rules(*rows);

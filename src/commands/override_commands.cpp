@@ -6,26 +6,14 @@
 #include "commands/context_alias.hpp"
 #include "context/detector/context_detector.hpp"
 #include "context/unicode_lower.hpp"
+#include "core/ascii_case.hpp"
 
 namespace velmoria {
-namespace {
-
-bool is_auto(const std::string& text) {
-  if (text.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != "auto"[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 Result<std::string> set_manual_override(const std::string& context_type, AudioState& audio,
                                         ContextDetector& detector) {
   std::lock_guard<std::mutex> lock(detector.lock);
-  if (context_type.empty() || is_auto(context_type)) {
+  if (context_type.empty() || equals_ascii_lower(context_type, "auto")) {
     resume_detection(detector);
     return std::string("auto");
   }

@@ -2,6 +2,7 @@
 
 #include "audio/output/output_device.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 
 namespace velmoria {
 
@@ -14,7 +15,7 @@ Result<std::string> ping_audio() {
   const std::string text = name.value_or(device->pcm_name) + " at " +
                            std::to_string(config->sample_rate) + " Hz / " +
                            std::to_string(config->channels) + " ch";
-  log_info("velmoria_lib::commands", "[velmoria:transport] ping_audio → " + text);
+  log_info(COMMANDS_LOG_TARGET, "[velmoria:transport] ping_audio → " + text);
   return text;
 }
 

@@ -6,34 +6,24 @@
 #include "audio/audio_state.hpp"
 #include "audio/levels.hpp"
 #include "context/detector/context_detector.hpp"
+#include "core/ascii_case.hpp"
+#include "core/debug_text.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "core/number_text.hpp"
 
 namespace velmoria {
 namespace {
 
-constexpr std::string_view TARGET = "velmoria_lib::commands";
-
 using EnginePtr = std::unique_ptr<BinauralEngine>;
-
-std::string bool_text(bool value) {
-  return value ? "true" : "false";
-}
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 void pause_engine(EnginePtr& engine) {
   if (engine) {
     engine->fade_out();
-    log_info(TARGET, "[velmoria:audio] toggle_playback → paused (fade_out)");
+    log_info(COMMANDS_LOG_TARGET, "[velmoria:audio] toggle_playback → paused (fade_out)");
   } else {
-    log_warn(TARGET, "[velmoria:audio] toggle_playback → pause requested but no engine");
+    log_warn(COMMANDS_LOG_TARGET,
+             "[velmoria:audio] toggle_playback → pause requested but no engine");
   }
 }
 
@@ -44,32 +34,32 @@ Result<void> play_engine(AudioState& audio, EnginePtr& engine) {
     // In a context without a beat (a meeting, music) the engine stays silent until a context
     // with one gives it its beat again.
     if (audio.profile.get()) engine->fade_in();
-    log_info(TARGET, "[velmoria:audio] toggle_playback → resume (fade_in)");
+    log_info(COMMANDS_LOG_TARGET, "[velmoria:audio] toggle_playback → resume (fade_in)");
     return {};
   }
   const std::optional<BeatProfile> stored = audio.profile.get();
   if (!stored) {
-    log_warn(TARGET,
+    log_warn(COMMANDS_LOG_TARGET,
              "[velmoria:audio] toggle_playback → play requested but no engine and no profile");
     return {};
   }
   BeatProfile profile = *stored;
   profile.carrier_frequency = audio.carrier_frequency.get();
   profile.volume = audio.volume.get();
-  log_info(TARGET, "[velmoria:audio] toggle_playback → creating engine from profile: " +
-                       std::string(beat_type_name(profile.beat_type)) + " " +
-                       float_text(profile.beat_frequency) +
-                       "Hz vol=" + fixed_text(profile.volume, 3));
+  log_info(COMMANDS_LOG_TARGET,
+           "[velmoria:audio] toggle_playback → creating engine from profile: " +
+               std::string(beat_type_name(profile.beat_type)) + " " +
+               float_text(profile.beat_frequency) + "Hz vol=" + fixed_text(profile.volume, 3));
   auto created = BinauralEngine::create(profile);
   if (!created) {
     std::string message = "Failed to start audio: " + created.error();
-    log_error(TARGET, "[velmoria:audio] toggle_playback → " + message);
+    log_error(COMMANDS_LOG_TARGET, "[velmoria:audio] toggle_playback → " + message);
     audio.audio_error.set(message);
     return failure(std::move(message));
   }
   engine = std::move(*created);
   audio.audio_error.set(std::nullopt);
-  log_info(TARGET, "[velmoria:audio] toggle_playback → engine created ok");
+  log_info(COMMANDS_LOG_TARGET, "[velmoria:audio] toggle_playback → engine created ok");
   return {};
 }
 
@@ -79,6 +69,7 @@ StatusResponse get_status(AudioState& audio, ContextDetector& detector) {
   std::optional<DetectionResult> detection;
   bool auto_detect_enabled = true;
   std::optional<ContextType> manual_override;
+  // The detector lock taken per read, not once: commands never overlap, so the three reads agree.
   {
     std::lock_guard<std::mutex> lock(detector.lock);
     detection = detector.last_detection.get();
@@ -100,7 +91,7 @@ StatusResponse get_status(AudioState& audio, ContextDetector& detector) {
         audio.engine.with_lock([](const EnginePtr& engine) { return bool(engine); });
     const bool has_error = audio.audio_error.with_lock(
         [](const std::optional<std::string>& error) { return error.has_value(); });
-    status.transport_state = lower_ascii(transport_state_name(
+    status.transport_state = ascii_lower(transport_state_name(
         transport_state(has_error, has_engine, status.is_paused, status.is_playing)));
     if (detection) {
       status.context_type = context_type_name(detection->context_type);
@@ -126,9 +117,10 @@ Result<bool> toggle_playback(AudioState& audio) {
       const bool has_engine =
           audio.engine.with_lock([](const EnginePtr& engine) { return engine != nullptr; });
       const bool has_profile = audio.profile.get().has_value();
-      log_info(TARGET, "[velmoria:audio] toggle_playback: was_playing=" + bool_text(is_playing) +
-                           " was_paused=" + bool_text(is_paused) + " engine=" +
-                           bool_text(has_engine) + " profile=" + bool_text(has_profile));
+      log_info(COMMANDS_LOG_TARGET,
+               "[velmoria:audio] toggle_playback: was_playing=" + bool_text(is_playing) +
+                   " was_paused=" + bool_text(is_paused) + " engine=" + bool_text(has_engine) +
+                   " profile=" + bool_text(has_profile));
       bool result = false;
       if (is_playing && !is_paused) {
         audio.engine.with_lock(pause_engine);
@@ -147,7 +139,8 @@ Result<bool> toggle_playback(AudioState& audio) {
         is_playing = true;
         result = true;
       }
-      log_info(TARGET, "[velmoria:audio] toggle_playback → result=" + bool_text(result));
+      log_info(COMMANDS_LOG_TARGET,
+               "[velmoria:audio] toggle_playback → result=" + bool_text(result));
       return result;
     });
   });

@@ -1,17 +1,19 @@
 #include "commands/reply_json.hpp"
 
+#include <array>
+
+#include "core/json_members.hpp"
 #include "core/json_writer.hpp"
 #include "core/record_json.hpp"
 
 namespace velmoria {
 namespace {
 
-void optional_string(JsonWriter& writer, const std::optional<std::string>& text) {
-  if (text) {
-    writer.string(*text);
-  } else {
-    writer.null();
-  }
+template <typename Record, std::size_t N>
+std::string record_json(const Record& record, const std::array<MemberWriter<Record>, N>& members) {
+  JsonWriter writer;
+  write_record(writer, record, members);
+  return writer.take();
 }
 
 }  // namespace
@@ -33,27 +35,23 @@ std::string reply_json(const std::optional<std::string>& text) {
 }
 
 std::string reply_json(const StatusResponse& status) {
-  JsonWriter writer;
-  writer.begin_object();
-  writer.key("context_type").string(status.context_type);
-  writer.key("app_name").string(status.app_name);
-  writer.key("window_title").string(status.window_title);
-  writer.key("url");
-  optional_string(writer, status.url);
-  writer.key("beat_type").string(status.beat_type);
-  writer.key("beat_frequency").float32(status.beat_frequency);
-  writer.key("volume").float32(status.volume);
-  writer.key("carrier_frequency").float32(status.carrier_frequency);
-  writer.key("is_playing").boolean(status.is_playing);
-  writer.key("is_paused").boolean(status.is_paused);
-  writer.key("auto_detect_enabled").boolean(status.auto_detect_enabled);
-  writer.key("manual_override");
-  optional_string(writer, status.manual_override);
-  writer.key("audio_error");
-  optional_string(writer, status.audio_error);
-  writer.key("transport_state").string(status.transport_state);
-  writer.end_object();
-  return writer.take();
+  static constexpr std::array<MemberWriter<StatusResponse>, 14> members = {
+      member_writer<&StatusResponse::context_type>("context_type"),
+      member_writer<&StatusResponse::app_name>("app_name"),
+      member_writer<&StatusResponse::window_title>("window_title"),
+      member_writer<&StatusResponse::url>("url"),
+      member_writer<&StatusResponse::beat_type>("beat_type"),
+      member_writer<&StatusResponse::beat_frequency>("beat_frequency"),
+      member_writer<&StatusResponse::volume>("volume"),
+      member_writer<&StatusResponse::carrier_frequency>("carrier_frequency"),
+      member_writer<&StatusResponse::is_playing>("is_playing"),
+      member_writer<&StatusResponse::is_paused>("is_paused"),
+      member_writer<&StatusResponse::auto_detect_enabled>("auto_detect_enabled"),
+      member_writer<&StatusResponse::manual_override>("manual_override"),
+      member_writer<&StatusResponse::audio_error>("audio_error"),
+      member_writer<&StatusResponse::transport_state>("transport_state"),
+  };
+  return record_json(status, members);
 }
 
 std::string reply_json(const DetectionResult& detection) {
@@ -79,45 +77,42 @@ std::string reply_json(const std::vector<UsageTotal>& totals) {
 }
 
 std::string reply_json(const SessionInfo& session) {
-  JsonWriter writer;
-  writer.begin_object();
-  writer.key("session_active").boolean(session.session_active);
-  writer.key("elapsed_seconds").int64(session.elapsed_seconds);
-  writer.key("remaining_seconds").int64(session.remaining_seconds);
-  writer.key("break_required").boolean(session.break_required);
-  writer.end_object();
-  return writer.take();
+  static constexpr std::array<MemberWriter<SessionInfo>, 4> members = {
+      member_writer<&SessionInfo::session_active>("session_active"),
+      member_writer<&SessionInfo::elapsed_seconds>("elapsed_seconds"),
+      member_writer<&SessionInfo::remaining_seconds>("remaining_seconds"),
+      member_writer<&SessionInfo::break_required>("break_required"),
+  };
+  return record_json(session, members);
 }
 
 std::string reply_json(const SafetyStatus& status) {
-  JsonWriter writer;
-  writer.begin_object();
-  writer.key("acknowledged").boolean(status.acknowledged);
-  writer.key("read_and_understood").boolean(status.read_and_understood);
-  writer.key("no_listed_conditions").boolean(status.no_listed_conditions);
-  writer.key("requires_reack").boolean(status.requires_reack);
-  writer.key("continuous_play_seconds").int64(status.continuous_play_seconds);
-  writer.key("break_required").boolean(status.break_required);
-  writer.key("break_remaining_seconds").int64(status.break_remaining_seconds);
-  writer.key("gamma_enabled").boolean(status.gamma_enabled);
-  writer.key("gamma_confirmed").boolean(status.gamma_confirmed);
-  writer.key("discomfort_active").boolean(status.discomfort_active);
-  writer.key("discomfort_remaining_seconds").int64(status.discomfort_remaining_seconds);
-  writer.key("max_session_seconds").int64(status.max_session_seconds);
-  writer.end_object();
-  return writer.take();
+  static constexpr std::array<MemberWriter<SafetyStatus>, 12> members = {
+      member_writer<&SafetyStatus::acknowledged>("acknowledged"),
+      member_writer<&SafetyStatus::read_and_understood>("read_and_understood"),
+      member_writer<&SafetyStatus::no_listed_conditions>("no_listed_conditions"),
+      member_writer<&SafetyStatus::requires_reack>("requires_reack"),
+      member_writer<&SafetyStatus::continuous_play_seconds>("continuous_play_seconds"),
+      member_writer<&SafetyStatus::break_required>("break_required"),
+      member_writer<&SafetyStatus::break_remaining_seconds>("break_remaining_seconds"),
+      member_writer<&SafetyStatus::gamma_enabled>("gamma_enabled"),
+      member_writer<&SafetyStatus::gamma_confirmed>("gamma_confirmed"),
+      member_writer<&SafetyStatus::discomfort_active>("discomfort_active"),
+      member_writer<&SafetyStatus::discomfort_remaining_seconds>("discomfort_remaining_seconds"),
+      member_writer<&SafetyStatus::max_session_seconds>("max_session_seconds"),
+  };
+  return record_json(status, members);
 }
 
 std::string reply_json(const SafetyAck& ack) {
-  JsonWriter writer;
-  writer.begin_object();
-  writer.key("accepted").boolean(ack.accepted);
-  writer.key("read_and_understood").boolean(ack.read_and_understood);
-  writer.key("no_listed_conditions").boolean(ack.no_listed_conditions);
-  writer.key("timestamp").int64(ack.timestamp);
-  writer.key("app_version").string(ack.app_version);
-  writer.end_object();
-  return writer.take();
+  static constexpr std::array<MemberWriter<SafetyAck>, 5> members = {
+      member_writer<&SafetyAck::accepted>("accepted"),
+      member_writer<&SafetyAck::read_and_understood>("read_and_understood"),
+      member_writer<&SafetyAck::no_listed_conditions>("no_listed_conditions"),
+      member_writer<&SafetyAck::timestamp>("timestamp"),
+      member_writer<&SafetyAck::app_version>("app_version"),
+  };
+  return record_json(ack, members);
 }
 
 }  // namespace velmoria

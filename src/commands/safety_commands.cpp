@@ -4,16 +4,14 @@
 
 #include "commands/session_info.hpp"
 #include "commands/storage_commands.hpp"
-#include "commands/unix_time.hpp"
-#include "context/detector/clock.hpp"
+#include "core/clock.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"
 
 namespace velmoria {
 namespace {
-
-constexpr std::string_view TARGET = "velmoria_lib::commands";
 
 Result<void> store_pref(StorageState& storage, std::string_view key, std::string_view value) {
   return storage.conn.with_lock([&](SqliteConnection& conn) { return set_pref(conn, key, value); });
@@ -30,7 +28,7 @@ Result<SafetyAck> acknowledge_safety(bool read_and_understood, bool no_listed_co
                                      SafetyState& safety, StorageState& storage) {
   return safety.ack_state.with_lock([&](AckState& ack_state) -> Result<SafetyAck> {
     const bool accepted = read_and_understood && no_listed_conditions;
-    const std::int64_t now_ms = system_time_ms();
+    const std::int64_t now_ms = unix_ms_now();
     ack_state.acknowledged = accepted;
     ack_state.ack =
         SafetyAck{accepted, read_and_understood, no_listed_conditions, now_ms, safety.app_version};
@@ -93,7 +91,7 @@ Result<void> enable_gamma(SafetyState& safety, StorageState& storage) {
   // Gamma mappings play once this is set, so a call that answers a failure leaves it unset.
   if (auto written = store_pref(storage, "gamma_enabled", "true"); !written) return written;
   safety.gamma_enabled.set(true);
-  log_info(TARGET, "Gamma band enabled");
+  log_info(COMMANDS_LOG_TARGET, "Gamma band enabled");
   return {};
 }
 

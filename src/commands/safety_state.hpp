@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "core/app_identity.hpp"
 #include "core/cell.hpp"
-#include "core/diag_log.hpp"
 
 namespace velmoria {
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "commands/mapping_rules.hpp"
-#include "commands/unix_time.hpp"
+#include "core/clock.hpp"
 #include "desktop/autostart_entry.hpp"
 #include "storage/mapping_store.hpp"
 #include "storage/prefs.hpp"

@@ -4,8 +4,9 @@
 #include "audio/audio_state.hpp"
 #include "commands/safety_state.hpp"
 #include "commands/session_info.hpp"
-#include "commands/unix_time.hpp"
+#include "core/clock.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 
 namespace velmoria {
 namespace {
@@ -27,8 +28,8 @@ void pause_for_break(AudioState& audio) {
     });
     paused = true;
   });
-  log_info("velmoria_lib::commands", "[velmoria:audio] break started — audio paused for " +
-                                         std::to_string(BREAK_SECONDS / 60) + " minutes");
+  log_info(COMMANDS_LOG_TARGET, "[velmoria:audio] break started — audio paused for " +
+                                    std::to_string(BREAK_SECONDS / 60) + " minutes");
 }
 
 }  // namespace

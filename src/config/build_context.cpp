@@ -9,8 +9,8 @@
 #include "config/package_info.hpp"
 #include "config/permission_grant.hpp"
 #include "config/plugin_settings.hpp"
+#include "core/app_identity.hpp"
 #include "core/diag_log.hpp"
-#include "core/identity.hpp"
 
 namespace velmoria {
 

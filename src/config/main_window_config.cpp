@@ -1,6 +1,6 @@
 #include "config/main_window_config.hpp"
 
-#include "core/identity.hpp"
+#include "core/app_identity.hpp"
 
 namespace velmoria {
 

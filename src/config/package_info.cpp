@@ -1,7 +1,7 @@
 #include "config/package_info.hpp"
 
+#include "core/app_identity.hpp"
 #include "core/diag_log.hpp"
-#include "core/identity.hpp"
 
 namespace velmoria {
 

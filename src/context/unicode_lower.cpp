@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/ascii_case.hpp"
 #include "core/utf8.hpp"
 
 namespace velmoria {
@@ -53,13 +54,7 @@ bool is_final_sigma(const std::vector<char32_t>& chars, std::size_t at) {
 std::string unicode_lower(std::string_view text) {
   bool ascii = true;
   for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    std::string out(text);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-  }
+  if (ascii) return ascii_lower(text);
 
   const std::string valid = is_valid_utf8(text) ? std::string(text) : utf8_lossy(text);
   std::vector<char32_t> chars;

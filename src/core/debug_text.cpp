@@ -57,4 +57,8 @@ std::string debug_optional(const std::optional<std::string_view>& text) {
   return text ? "Some(" + debug_quoted(*text) + ")" : "None";
 }
 
+std::string bool_text(bool value) {
+  return value ? "true" : "false";
+}
+
 }  // namespace velmoria

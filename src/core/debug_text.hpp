@@ -13,4 +13,7 @@ std::string debug_quoted(std::string_view text);
 // An optional text in the same form: None, or Some("...").
 std::string debug_optional(const std::optional<std::string_view>& text);
 
+// A boolean as log lines write it: true or false.
+std::string bool_text(bool value);
+
 }  // namespace velmoria

@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
+#include "core/app_identity.hpp"
+#include "core/clock.hpp"
 #include "core/fd_io.hpp"
 #include "core/utc_time.hpp"
 
@@ -26,45 +26,22 @@ void set_diag_log_path_once(const std::filesystem::path& path) {
   if (DIAG_LOG_PATH.compare_exchange_strong(expected, fresh.get())) fresh.release();
 }
 
-void append_padded(std::string& out, std::uint32_t value, int digits) {
-  std::string text = std::to_string(value);
-  out.append(static_cast<std::size_t>(digits) - std::min<std::size_t>(text.size(), digits), '0');
-  out += text;
-}
-
 }  // namespace
 
 std::string diag_time_text(std::int64_t unix_seconds, std::uint32_t nanoseconds) {
   const UtcTime time = utc_time(unix_seconds);
   std::string text;
-  if (time.year >= 0 && time.year <= 9999) {
-    append_padded(text, static_cast<std::uint32_t>(time.year), 4);
-  } else {
-    text += time.year < 0 ? '-' : '+';
-    const std::uint64_t magnitude = time.year < 0 ? 0 - static_cast<std::uint64_t>(time.year)
-                                                  : static_cast<std::uint64_t>(time.year);
-    const std::string digits = std::to_string(magnitude);
-    if (digits.size() < 4) text.append(4 - digits.size(), '0');
-    text += digits;
-  }
-  text += '-';
-  append_two_digits(text, time.month);
-  text += '-';
-  append_two_digits(text, time.day);
+  append_utc_date(text, time);
   text += 'T';
-  append_two_digits(text, time.hour);
-  text += ':';
-  append_two_digits(text, time.minute);
-  text += ':';
-  append_two_digits(text, time.second);
+  append_utc_clock(text, time);
   if (nanoseconds != 0) {
     text += '.';
     if (nanoseconds % 1000000 == 0) {
-      append_padded(text, nanoseconds / 1000000, 3);
+      append_zero_padded(text, nanoseconds / 1000000, 3);
     } else if (nanoseconds % 1000 == 0) {
-      append_padded(text, nanoseconds / 1000, 6);
+      append_zero_padded(text, nanoseconds / 1000, 6);
     } else {
-      append_padded(text, nanoseconds, 9);
+      append_zero_padded(text, nanoseconds, 9);
     }
   }
   text += 'Z';
@@ -75,13 +52,9 @@ void init_diag_log(const std::filesystem::path& data_directory) {
   const std::filesystem::path path = data_directory / "velmoria-diag.log";
   UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (file.valid()) {
-    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
-    const auto nanoseconds =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds);
-    const std::string header =
-        "=== Velmoria v" + std::string(APP_VERSION) + " started at " +
-        diag_time_text(seconds.count(), static_cast<std::uint32_t>(nanoseconds.count())) + " ===\n";
+    const UnixInstant now = unix_now();
+    const std::string header = "=== Velmoria v" + std::string(APP_VERSION) + " started at " +
+                               diag_time_text(now.seconds, now.nanoseconds) + " ===\n";
     (void)write_all(file.get(), header);
   }
   set_diag_log_path_once(path);

@@ -7,8 +7,6 @@
 
 namespace velmoria {
 
-inline constexpr std::string_view APP_VERSION = "0.2.13";
-
 // Empties velmoria-diag.log in the data directory, writes its header line and remembers its
 // path for diag_log. Never fails.
 void init_diag_log(const std::filesystem::path& data_directory);

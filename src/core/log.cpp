@@ -4,12 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
+#include "core/clock.hpp"
+#include "core/errno_text.hpp"
 #include "core/fd_io.hpp"
 #include "core/utc_time.hpp"
 
@@ -41,8 +42,7 @@ void write_to_file(LogFile& file, std::string_view line) {
 }
 
 tl::unexpected<std::string> open_failure(const std::filesystem::path& path, int error_number) {
-  return failure("Failed to open log file " + path.string() + ": " +
-                 std::system_category().message(error_number));
+  return failure("Failed to open log file " + path.string() + ": " + errno_text(error_number));
 }
 
 }  // namespace
@@ -69,17 +69,9 @@ std::string format_log_line(std::int64_t unix_seconds, LogLevel level, std::stri
   std::string line;
   line.reserve(32 + target.size() + message.size());
   line += '[';
-  line += std::to_string(time.year);
-  line += '-';
-  append_two_digits(line, time.month);
-  line += '-';
-  append_two_digits(line, time.day);
+  append_utc_date(line, time);
   line += "][";
-  append_two_digits(line, time.hour);
-  line += ':';
-  append_two_digits(line, time.minute);
-  line += ':';
-  append_two_digits(line, time.second);
+  append_utc_clock(line, time);
   line += "][";
   line += target;
   line += "][";
@@ -91,8 +83,7 @@ std::string format_log_line(std::int64_t unix_seconds, LogLevel level, std::stri
 }
 
 void log_record(LogLevel level, std::string_view target, std::string_view message) {
-  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  const std::string line = format_log_line(now.time_since_epoch().count(), level, target, message);
+  const std::string line = format_log_line(unix_seconds_now(), level, target, message);
   std::lock_guard<std::mutex> lock(log_mutex);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
@@ -103,7 +94,8 @@ Result<void> start_log_file(const std::filesystem::path& directory, std::string_
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) {
-    return failure("Failed to create log directory " + directory.string() + ": " + error.message());
+    return failure("Failed to create log directory " + directory.string() + ": " +
+                   errno_text(error.value()));
   }
   LogFile file;
   file.path = directory / file_name;

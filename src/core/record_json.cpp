@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "core/json_members.hpp"
 #include "core/json_read.hpp"
 
 namespace velmoria {
@@ -91,48 +92,41 @@ Result<Record> read_record(const nlohmann::json& value, std::string_view record_
 }  // namespace
 
 void write_detection_result(JsonWriter& writer, const DetectionResult& detection) {
-  writer.begin_object();
-  writer.key("context_type").string(context_type_name(detection.context_type));
-  writer.key("app_name").string(detection.app_name);
-  writer.key("window_title").string(detection.window_title);
-  writer.key("url");
-  if (detection.url) {
-    writer.string(*detection.url);
-  } else {
-    writer.null();
-  }
-  writer.key("detected_at").int64(detection.detected_at);
-  writer.end_object();
+  static constexpr std::array<MemberWriter<DetectionResult>, 5> members = {
+      member_writer<&DetectionResult::context_type>("context_type"),
+      member_writer<&DetectionResult::app_name>("app_name"),
+      member_writer<&DetectionResult::window_title>("window_title"),
+      member_writer<&DetectionResult::url>("url"),
+      member_writer<&DetectionResult::detected_at>("detected_at"),
+  };
+  write_record(writer, detection, members);
 }
 
 void write_context_mapping(JsonWriter& writer, const ContextMapping& mapping) {
-  writer.begin_object();
-  writer.key("id");
-  if (mapping.id) {
-    writer.int64(*mapping.id);
-  } else {
-    writer.null();
-  }
-  writer.key("pattern").string(mapping.pattern);
-  writer.key("pattern_type").string(mapping.pattern_type);
-  writer.key("context_type").string(mapping.context_type);
-  writer.key("beat_type").string(mapping.beat_type);
-  writer.key("beat_frequency").float32(mapping.beat_frequency);
-  writer.key("enabled").boolean(mapping.enabled);
-  writer.end_object();
+  static constexpr std::array<MemberWriter<ContextMapping>, 7> members = {
+      member_writer<&ContextMapping::id>("id"),
+      member_writer<&ContextMapping::pattern>("pattern"),
+      member_writer<&ContextMapping::pattern_type>("pattern_type"),
+      member_writer<&ContextMapping::context_type>("context_type"),
+      member_writer<&ContextMapping::beat_type>("beat_type"),
+      member_writer<&ContextMapping::beat_frequency>("beat_frequency"),
+      member_writer<&ContextMapping::enabled>("enabled"),
+  };
+  write_record(writer, mapping, members);
 }
 
 void write_user_prefs(JsonWriter& writer, const UserPrefs& prefs) {
-  writer.begin_object();
-  writer.key("volume").float32(prefs.volume);
-  writer.key("carrier_frequency").float32(prefs.carrier_frequency);
-  writer.key("detection_interval_secs").uint64(prefs.detection_interval_secs);
-  writer.key("auto_start").boolean(prefs.auto_start);
-  writer.key("minimize_to_tray").boolean(prefs.minimize_to_tray);
-  writer.key("telemetry_opt_in").boolean(prefs.telemetry_opt_in);
-  writer.key("safety_warning_accepted").boolean(prefs.safety_warning_accepted);
-  writer.key("onboarding_completed").boolean(prefs.onboarding_completed);
-  writer.end_object();
+  static constexpr std::array<MemberWriter<UserPrefs>, 8> members = {
+      member_writer<&UserPrefs::volume>("volume"),
+      member_writer<&UserPrefs::carrier_frequency>("carrier_frequency"),
+      member_writer<&UserPrefs::detection_interval_secs>("detection_interval_secs"),
+      member_writer<&UserPrefs::auto_start>("auto_start"),
+      member_writer<&UserPrefs::minimize_to_tray>("minimize_to_tray"),
+      member_writer<&UserPrefs::telemetry_opt_in>("telemetry_opt_in"),
+      member_writer<&UserPrefs::safety_warning_accepted>("safety_warning_accepted"),
+      member_writer<&UserPrefs::onboarding_completed>("onboarding_completed"),
+  };
+  write_record(writer, prefs, members);
 }
 
 std::string detection_result_json(const DetectionResult& detection) {

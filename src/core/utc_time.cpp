@@ -29,9 +29,29 @@ UtcTime utc_time(std::int64_t unix_seconds) {
   return time;
 }
 
-void append_two_digits(std::string& out, int value) {
-  if (value < 10) out += '0';
-  out += std::to_string(value);
+void append_zero_padded(std::string& out, std::uint64_t value, std::size_t digits) {
+  const std::string text = std::to_string(value);
+  if (text.size() < digits) out.append(digits - text.size(), '0');
+  out += text;
+}
+
+void append_utc_date(std::string& out, const UtcTime& time) {
+  if (time.year < 0 || time.year > 9999) out += time.year < 0 ? '-' : '+';
+  const std::uint64_t magnitude = time.year < 0 ? 0 - static_cast<std::uint64_t>(time.year)
+                                                : static_cast<std::uint64_t>(time.year);
+  append_zero_padded(out, magnitude, 4);
+  out += '-';
+  append_zero_padded(out, static_cast<std::uint64_t>(time.month), 2);
+  out += '-';
+  append_zero_padded(out, static_cast<std::uint64_t>(time.day), 2);
+}
+
+void append_utc_clock(std::string& out, const UtcTime& time) {
+  append_zero_padded(out, static_cast<std::uint64_t>(time.hour), 2);
+  out += ':';
+  append_zero_padded(out, static_cast<std::uint64_t>(time.minute), 2);
+  out += ':';
+  append_zero_padded(out, static_cast<std::uint64_t>(time.second), 2);
 }
 
 }  // namespace velmoria

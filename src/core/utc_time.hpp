@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,7 +19,13 @@ struct UtcTime {
 // Floors toward the past, so negative seconds give times before 1970.
 UtcTime utc_time(std::int64_t unix_seconds);
 
-// The value with at least two digits, zero-padded.
-void append_two_digits(std::string& out, int value);
+// The date as "2026-03-07": the year with at least four digits, and a sign outside 0 to 9999.
+void append_utc_date(std::string& out, const UtcTime& time);
+
+// The time of day as "09:05:01".
+void append_utc_clock(std::string& out, const UtcTime& time);
+
+// The value in decimal with at least `digits` digits, zero-padded.
+void append_zero_padded(std::string& out, std::uint64_t value, std::size_t digits);
 
 }  // namespace velmoria

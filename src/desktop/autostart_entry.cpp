@@ -6,8 +6,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/app_identity.hpp"
+#include "core/errno_text.hpp"
 #include "core/fd_io.hpp"
-#include "core/identity.hpp"
 #include "core/user_dirs.hpp"
 
 namespace velmoria {
@@ -54,29 +55,25 @@ std::string string_value(const std::string& text) {
   return out;
 }
 
-std::string errno_text() {
-  return std::error_code(errno, std::generic_category()).message();
-}
-
 Result<void> write_entry(const std::filesystem::path& path, const std::string& text) {
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
-  if (error) return failure(error.message());
+  if (error) return failure(errno_text(error.value()));
   // Written beside the entry and renamed over it, so the desktop never reads half an entry.
   std::filesystem::path partial = path;
   partial += ".partial";
   {
     const UniqueFd fd(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd.valid()) return failure(errno_text());
+    if (!fd.valid()) return failure(errno_text(errno));
     if (!write_all(fd.get(), text)) {
-      const std::string cause = errno_text();
+      const std::string cause = errno_text(errno);
       std::filesystem::remove(partial, error);
       return failure(cause);
     }
   }
   std::filesystem::rename(partial, path, error);
   if (error) {
-    const std::string cause = error.message();
+    const std::string cause = errno_text(error.value());
     std::filesystem::remove(partial, error);
     return failure(cause);
   }
@@ -109,11 +106,11 @@ Result<void> apply_autostart(bool enabled) {
   std::error_code error;
   if (!enabled) {
     std::filesystem::remove(path, error);
-    if (error) return failure("Failed to remove autostart entry: " + error.message());
+    if (error) return failure("Failed to remove autostart entry: " + errno_text(error.value()));
     return {};
   }
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return failure("Failed to write autostart entry: " + error.message());
+  if (error) return failure("Failed to write autostart entry: " + errno_text(error.value()));
   if (auto written = write_entry(path, autostart_entry_text(executable)); !written) {
     return failure("Failed to write autostart entry: " + written.error());
   }

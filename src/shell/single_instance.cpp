@@ -7,6 +7,7 @@
 #include <exception>
 #include <system_error>
 
+#include "core/errno_text.hpp"
 #include "core/log.hpp"
 #include "shell/paths.hpp"
 
@@ -114,10 +115,6 @@ Result<InstanceCheck> claim_on_bus(GObjectPtr<GDBusConnection> bus, std::string_
   return failure("the bus name " + name + " stays held by owners that leave without answering");
 }
 
-std::string system_error_text(int error_number) {
-  return std::system_category().message(error_number);
-}
-
 Result<InstanceCheck> claim_lock(std::string_view identifier) {
   const std::filesystem::path dir = app_data_dir(identifier);
   InstanceCheck check;
@@ -128,14 +125,12 @@ Result<InstanceCheck> claim_lock(std::string_view identifier) {
   UniqueFd lock(::open(check.lock_file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644));
   if (!lock.valid()) {
     const int error_number = errno;
-    return failure("cannot open " + check.lock_file.string() + ": " +
-                   system_error_text(error_number));
+    return failure("cannot open " + check.lock_file.string() + ": " + errno_text(error_number));
   }
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
     const int error_number = errno;
     if (error_number != EWOULDBLOCK) {
-      return failure("cannot lock " + check.lock_file.string() + ": " +
-                     system_error_text(error_number));
+      return failure("cannot lock " + check.lock_file.string() + ": " + errno_text(error_number));
     }
     check.role = InstanceRole::LockedOut;
     return check;

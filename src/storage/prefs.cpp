@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "core/ascii_case.hpp"
 #include "storage/sqlite_statement.hpp"
 
 namespace velmoria {
@@ -11,16 +12,6 @@ namespace {
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
-  if (text.size() != lower_word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower_word[i]) return false;
-  }
-  return true;
 }
 
 // Digits, an optional point with fraction (at least one digit in all), then an optional
@@ -78,11 +69,11 @@ std::optional<float> parse_pref_float(std::string_view text) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
-  if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
+  if (equals_ascii_lower(body, "inf") || equals_ascii_lower(body, "infinity")) {
     return negative ? -std::numeric_limits<float>::infinity()
                     : std::numeric_limits<float>::infinity();
   }
-  if (equals_ignoring_case(body, "nan")) {
+  if (equals_ascii_lower(body, "nan")) {
     return negative ? -std::numeric_limits<float>::quiet_NaN()
                     : std::numeric_limits<float>::quiet_NaN();
   }

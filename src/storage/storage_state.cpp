@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "storage/schema.hpp"
 #include "storage/sqlite_statement.hpp"
 #include "storage/write_ahead_log.hpp"
@@ -68,7 +69,7 @@ Result<std::unique_ptr<StorageState>> open_storage(const std::filesystem::path& 
   // file's header, which a failed start must not do.
   if (auto logged = use_write_ahead_log(*conn); !logged) {
     log_warn(
-        "velmoria_lib",
+        APP_LOG_TARGET,
         "[velmoria:startup] Write-ahead log not enabled, keeping the database's journal mode: " +
             logged.error());
   }

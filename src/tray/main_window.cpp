@@ -1,6 +1,7 @@
 #include "tray/main_window.hpp"
 
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"
 
@@ -33,7 +34,7 @@ void on_main_window_event(const Application& app, WindowEvent& event) {
   event.prevent_close();
   auto window = main_window(app);
   if (!window) return;
-  log_info("velmoria_lib", "[velmoria:audio] Minimized to tray");
+  log_info(APP_LOG_TARGET, "[velmoria:audio] Minimized to tray");
   (void)window->hide();
 }
 

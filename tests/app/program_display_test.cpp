@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app_identity.hpp"
 #include "dbusmenu_client.hpp"
 #include "program.hpp"
 #include "program_windows.hpp"
@@ -29,8 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* SUCCESS_LINE =
-    "[velmoria_lib][INFO] Velmoria v0.2.13 started successfully — auth: loopback server";
+const std::string STARTED_SUCCESSFULLY =
+    "Velmoria v" + std::string(APP_VERSION) + " started successfully — auth: loopback server";
+const std::string SUCCESS_LINE = "[velmoria_lib][INFO] " + STARTED_SUCCESSFULLY;
 constexpr const char* DEFERRED_RECORD =
     "INFO] [velmoria:startup] already running: asked the running instance to show its window";
 
@@ -175,7 +177,7 @@ TEST_F(ProgramTest, StartsHiddenWithItsDatabaseAndLogsAndQuitsFromTheTray) {
       "INFO] [velmoria:startup] default output device: Ok(\"default\")",
       "INFO] [velmoria:startup] config: 48000 Hz, 2 channels, F32",
       "INFO] [velmoria:audio] Startup sync: volume=0.025 carrier=200 Hz",
-      "INFO] Velmoria v0.2.13 started successfully — auth: loopback server",
+      "INFO] " + STARTED_SUCCESSFULLY,
   };
   EXPECT_EQ(startup_records(run.program.out()), expected);
   EXPECT_EQ(startup_records(testing::read_file(data_dir(data_home) / "logs" / "Velmoria.log")),
@@ -185,7 +187,8 @@ TEST_F(ProgramTest, StartsHiddenWithItsDatabaseAndLogsAndQuitsFromTheTray) {
             (std::vector<std::string>{"context_mappings", "idx_usage_timestamp", "usage_logs",
                                       "user_prefs"}));
   const std::string diag = testing::read_file(data_dir(data_home) / "velmoria-diag.log");
-  EXPECT_EQ(diag.rfind("=== Velmoria v0.2.13 started at ", 0), 0u) << diag;
+  EXPECT_EQ(diag.rfind("=== Velmoria v" + std::string(APP_VERSION) + " started at ", 0), 0u)
+      << diag;
 
   EXPECT_FALSE(window_viewable(run));
 

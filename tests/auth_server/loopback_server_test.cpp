@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,12 +28,12 @@ const std::string PREFLIGHT(PREFLIGHT_REPLY);
 // A server thread on a fresh listener, expecting the state "ab12"; joined on destruction.
 class RunningServer {
  public:
-  explicit RunningServer(LoopbackLimits limits = {}) {
+  explicit RunningServer(LoopbackLimits limits = {}) : wake(eventfd(0, EFD_CLOEXEC)) {
     auto listener = open_loopback_listener();
     EXPECT_TRUE(listener.has_value());
     port = listener->port;
     shared = std::make_shared<Cell<LoopbackShared>>(LoopbackShared{"ab12", {}, {}, false});
-    thread = std::thread(run_loopback_server, shared, std::move(listener->fd), limits);
+    thread = std::thread(run_loopback_server, shared, std::move(listener->fd), wake.get(), limits);
   }
   ~RunningServer() {
     request_stop();
@@ -41,11 +42,16 @@ class RunningServer {
   void request_stop() {
     shared->with_lock([](LoopbackShared& record) { record.done = true; });
   }
+  void wake_up() {
+    const std::uint64_t one = 1;
+    EXPECT_EQ(write(wake.get(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  }
   void wait_until_ended() {
     if (thread.joinable()) thread.join();
   }
   LoopbackShared record() const { return shared->get(); }
 
+  UniqueFd wake;
   std::uint16_t port = 0;
   SharedLoopback shared;
   std::thread thread;
@@ -115,6 +121,38 @@ TEST(LoopbackServer, SilentClientDoesNotHoldOffAStop) {
   server.wait_until_ended();
   EXPECT_FALSE(server.record().token.has_value());
   close(silent);
+}
+
+// What its owner does on a stop or its own end: the wake alone, without `done`, ends the thread
+// in the middle of a pause or of a silent client's read, long before either would end.
+TEST(LoopbackServer, AWakeEndsAPauseOrAReadAtOnce) {
+  const LoopbackLimits slow{.lifetime = 60s, .idle_sleep = 60s, .read_wait = 60s};
+  {
+    RunningServer pausing(slow);
+    pausing.wake_up();
+    pausing.wait_until_ended();
+    EXPECT_FALSE(pausing.record().error.has_value()) << "ended by its lifetime, not the wake";
+  }
+  // A client that connected before the thread began: its first accept finds it, and the read
+  // it then waits in is what the wake must cut short.
+  auto listener = open_loopback_listener();
+  ASSERT_TRUE(listener.has_value());
+  UniqueFd silent(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(listener->port);
+  ASSERT_EQ(connect(silent.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  auto shared = std::make_shared<Cell<LoopbackShared>>(LoopbackShared{"ab12", {}, {}, false});
+  const UniqueFd wake(eventfd(0, EFD_CLOEXEC));
+  std::thread reading(run_loopback_server, shared, std::move(listener->fd), wake.get(), slow);
+  const std::uint64_t one = 1;
+  EXPECT_EQ(write(wake.get(), &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  reading.join();
+  const LoopbackShared record = shared->get();
+  EXPECT_FALSE(record.error.has_value()) << "ended by its lifetime, not the wake";
+  EXPECT_FALSE(record.done);
+  EXPECT_FALSE(testing::port_accepts(listener->port));
 }
 
 }  // namespace

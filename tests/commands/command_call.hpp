@@ -21,7 +21,9 @@
 #include "context/detector/context_detector.hpp"
 #include "core/state_registry.hpp"
 #include "storage/storage_state.hpp"
+#include "support/eventually.hpp"
 #include "support/main_context.hpp"
+#include "support/main_context_owner.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmoria::testing {
@@ -72,6 +74,7 @@ inline std::shared_ptr<CallOutcome> start_call(
     StateRegistry& states, const std::string& name,
     std::variant<nlohmann::json, std::vector<std::uint8_t>> payload) {
   auto outcome = std::make_shared<CallOutcome>();
+  const MainContextOwner main_thread;
   outcome->handled = invoke_handler(recorded_message(outcome, name, std::move(payload)), states);
   return outcome;
 }

@@ -30,6 +30,21 @@ TEST_F(InvokeHandlerTest, OnlyTheExactWholeNameIsHandled) {
   EXPECT_TRUE(call(states, "get_prefs").handled);
 }
 
+TEST_F(InvokeHandlerTest, ACallOffTheMainThreadStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        InvokeMessage message;
+        message.command = "get_prefs";
+        message.payload = json::object();
+        message.resolve = [](const std::string&) {};
+        message.reject = [](const json&) {};
+        // Nothing here owns the default main context.
+        invoke_handler(std::move(message), states);
+      },
+      "g_main_context_is_owner");
+}
+
 TEST_F(InvokeHandlerTest, ArgumentsAreTakenByKeyAndTypeInTableOrder) {
   struct Case {
     std::string command;

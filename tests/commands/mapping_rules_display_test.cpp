@@ -252,7 +252,7 @@ TEST_F(MappingDetection, PlaceholdersMatchNoMapping) {
     SCOPED_TRACE(each.name);
     each.setup(client_);
     // At midday the placeholders alone are Ambient.
-    CommandStates app(std::make_shared<ContextDetector>(system_time_ms, [] { return 12; }));
+    CommandStates app(std::make_shared<ContextDetector>(unix_ms_now, [] { return 12; }));
     for (const Row& row : each.rows) save(app, row);
     EXPECT_EQ(detect(app), each.expected);
   }

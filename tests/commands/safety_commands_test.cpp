@@ -5,6 +5,7 @@
 
 #include "commands/command_call.hpp"
 #include "commands/safety_state.hpp"
+#include "core/app_identity.hpp"
 
 namespace velmoria::testing {
 namespace {
@@ -83,8 +84,8 @@ TEST_F(SafetyCommandsTest, AnAcknowledgementIsAnsweredAndStoredWithItsTimeAndVer
                                     {{"readAndUnderstood", true}, {"noListedConditions", true}})
                                    .value());
   EXPECT_EQ(ack["accepted"], true);
-  EXPECT_EQ(ack["app_version"], "0.2.13");
-  EXPECT_EQ(raw.pref("safety_ack_version"), "0.2.13");
+  EXPECT_EQ(ack["app_version"], APP_VERSION);
+  EXPECT_EQ(raw.pref("safety_ack_version"), APP_VERSION);
   EXPECT_EQ(raw.pref("safety_ack_timestamp"), std::to_string(ack["timestamp"].get<std::int64_t>()));
   EXPECT_EQ(raw.pref("safety_ack_timestamp").size(), 13u);
   // The parsed form sorts its keys, so the order is checked on the text itself.
@@ -95,7 +96,8 @@ TEST_F(SafetyCommandsTest, AnAcknowledgementIsAnsweredAndStoredWithItsTimeAndVer
                        R"("no_listed_conditions":true,"timestamp":)",
                        0),
             0u);
-  EXPECT_NE(text.find(R"(,"app_version":"0.2.13"})"), std::string::npos);
+  EXPECT_NE(text.find(R"(,"app_version":")" + std::string(APP_VERSION) + R"("})"),
+            std::string::npos);
 }
 
 TEST_F(SafetyCommandsTest, GammaNeedsTheSecondConfirmationFirst) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/command_call.hpp"
-#include "commands/unix_time.hpp"
+#include "core/clock.hpp"
 #include "support/alsa_test_device.hpp"
 
 namespace velmoria::testing {

@@ -7,7 +7,7 @@
 #include "commands/command_call.hpp"
 #include "commands/mapping_rules.hpp"
 #include "commands/storage_commands.hpp"
-#include "commands/unix_time.hpp"
+#include "core/clock.hpp"
 
 namespace velmoria::testing {
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/embedded_assets.hpp"
+#include "core/app_identity.hpp"
 
 namespace velmoria {
 namespace {
@@ -16,7 +17,7 @@ TEST(BuildContext, IdentityWindowPluginsAndPackage) {
   ASSERT_TRUE(context) << context.error();
   const AppConfig& config = context->config;
   EXPECT_EQ(config.product_name, "Velmoria");
-  EXPECT_EQ(config.version, "0.2.13");
+  EXPECT_EQ(config.version, APP_VERSION);
   EXPECT_EQ(config.identifier, "com.orrinvale.velmoria");
 
   ASSERT_EQ(config.windows.size(), 1u);
@@ -42,7 +43,7 @@ TEST(BuildContext, IdentityWindowPluginsAndPackage) {
       R"(["https://updates.velmoria.app/releases/updater/{{target}}/{{arch}}/{{current_version}}"])");
 
   EXPECT_EQ(context->package.name, "Velmoria");
-  EXPECT_EQ(semantic_version_text(context->package.version), "0.2.13");
+  EXPECT_EQ(semantic_version_text(context->package.version), APP_VERSION);
   EXPECT_EQ(context->package.description, "Context-Aware Binaural Beats Desktop App");
   EXPECT_EQ(context->package.package_name, "velmoria");
   EXPECT_NE(context->assets.files.find("/index.html"), nullptr);

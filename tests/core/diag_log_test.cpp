@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app_identity.hpp"
 #include "support/temp_dir.hpp"
 
 namespace velmoria {
@@ -53,7 +54,7 @@ TEST(DiagLog, LifeOfTheLogFile) {
   diag_log("first");
   diag_log("two\nlines");
   const std::string text = read_file(file);
-  const std::string header_start = "=== Velmoria v0.2.13 started at ";
+  const std::string header_start = "=== Velmoria v" + std::string(APP_VERSION) + " started at ";
   ASSERT_EQ(text.rfind(header_start, 0), 0u) << text;
   const std::size_t header_end = text.find(" ===\n");
   ASSERT_NE(header_end, std::string::npos);

@@ -28,6 +28,11 @@ TEST(LogLine, FormatInUtc) {
             "[2000-02-29][00:00:00][t][TRACE] m\n");
   EXPECT_EQ(format_log_line(4102444799, LogLevel::Debug, "t", "m"),
             "[2099-12-31][23:59:59][t][DEBUG] m\n");
+  // The year keeps four digits, with a sign outside 0 to 9999, as in the diagnostic header.
+  EXPECT_EQ(format_log_line(-59011459200, LogLevel::Info, "t", "m"),
+            "[0100-01-01][00:00:00][t][INFO] m\n");
+  EXPECT_EQ(format_log_line(253402300800, LogLevel::Info, "t", "m"),
+            "[+10000-01-01][00:00:00][t][INFO] m\n");
   EXPECT_EQ(log_level_word(LogLevel::Warn), "WARN");
 }
 

@@ -33,7 +33,8 @@ from harness.tray import wait_for_menu  # noqa: E402
 from harness.x11 import X11  # noqa: E402
 
 REPO = Path(__file__).resolve().parents[2]
-VERSION = "0.2.13"
+# The page and the program carry the version of ui/package.json (a CTest test keeps CMake's equal).
+VERSION = json.loads((REPO / "ui" / "package.json").read_text(encoding="utf-8"))["version"]
 DEFAULT_VOLUME = 0.025
 CODE_TITLE = "main.cpp - velmoria - Visual Studio Code"
 MEETING_TITLE = "Zoom Meeting"

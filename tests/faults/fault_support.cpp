@@ -42,6 +42,14 @@ std::size_t thread_count() {
   return entries("/proc/self/task");
 }
 
+std::set<std::string> thread_ids() {
+  std::set<std::string> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    ids.insert(entry.path().filename().string());
+  }
+  return ids;
+}
+
 // The iterator's own descriptor is counted too, the same on every call.
 std::size_t open_fd_count() {
   return entries("/proc/self/fd");

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -29,6 +31,10 @@ class ImmutablePath {
 // Threads and open file descriptors of this process, from /proc.
 std::size_t thread_count();
 std::size_t open_fd_count();
+
+// The ids of this process's threads, from /proc: which ones a step added, and whether they are
+// gone, whatever the libraries' own threads do meanwhile.
+std::set<std::string> thread_ids();
 
 // The data directory whose diagnostic log this process writes; its path can be set only once
 // per process, so every test shares it.

@@ -2,9 +2,13 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -153,9 +157,61 @@ TEST(LoopbackLoad, AThousandStartsAndStopsLeaveNoThreadOrSocket) {
     ASSERT_TRUE(started.resolved) << "cycle " << cycle << ": " << started.error();
     ASSERT_EQ(call(states, "stop_auth_server").value(), "null");
   }
-  // Each thread sees its stop at its next pass, at most one accept pause later.
+  // Each stop joins its thread, which has closed its sockets.
   EXPECT_TRUE(eventually([&] { return thread_count() == threads; })) << thread_count();
   EXPECT_TRUE(eventually([&] { return open_fd_count() == fds; })) << open_fd_count();
+}
+
+// The threads a step adds to the process.
+std::set<std::string> threads_added_by(const std::function<void()>& step) {
+  const std::set<std::string> before = thread_ids();
+  step();
+  std::set<std::string> added;
+  for (const std::string& id : thread_ids()) {
+    if (!before.contains(id)) added.insert(id);
+  }
+  return added;
+}
+
+// Whether none of the threads is left. A joined thread leaves /proc a moment after the join.
+bool all_ended(const std::set<std::string>& threads) {
+  return eventually(
+      [&] {
+        const std::set<std::string> now = thread_ids();
+        return std::none_of(threads.begin(), threads.end(),
+                            [&](const std::string& id) { return now.contains(id); });
+      },
+      5s);
+}
+
+TEST(LoopbackLoad, AStopOrTheStatesEndLeavesNoServerThreadBehind) {
+  // Pauses and reads far longer than the wait of all_ended: only a woken, joined thread is gone
+  // in time.
+  const LoopbackLimits slow{.lifetime = 120s, .idle_sleep = 60s, .read_wait = 60s};
+  {
+    AuthServerState server;
+    Result<std::uint16_t> port = failure("not started");
+    const auto server_thread =
+        threads_added_by([&] { port = start_auth_server(server, "s", slow); });
+    ASSERT_TRUE(port) << port.error();
+    EXPECT_EQ(server_thread.size(), 1u);
+    stop_auth_server(server);
+    EXPECT_FALSE(port_accepts(*port));
+    EXPECT_TRUE(all_ended(server_thread));
+  }
+  std::uint16_t port = 0;
+  std::set<std::string> server_thread;
+  {
+    AuthServerState server;
+    server_thread = threads_added_by([&] {
+      auto started = start_auth_server(server, "s", slow);
+      ASSERT_TRUE(started) << started.error();
+      port = *started;
+    });
+  }
+  EXPECT_EQ(server_thread.size(), 1u);
+  EXPECT_FALSE(port_accepts(port));
+  EXPECT_TRUE(all_ended(server_thread));
 }
 
 }  // namespace

@@ -18,12 +18,14 @@
 #include "commands/mapping_rules.hpp"
 #include "commands/safety_state.hpp"
 #include "storage/storage_state.hpp"
+#include "support/main_context_owner.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
 struct Fixture {
+  velmoria::testing::MainContextOwner main_thread;
   // SQLite's syncs would dominate on a disk-backed /tmp.
   velmoria::testing::ScopedEnv tmpdir{"TMPDIR", "/dev/shm"};
   velmoria::testing::TempDir data_dir;

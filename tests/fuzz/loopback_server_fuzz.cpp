@@ -15,13 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "auth_server/http_reply.hpp"
 #include "auth_server/loopback_listener.hpp"
 #include "auth_server/loopback_server.hpp"
+#include "auth_server/loopback_thread.hpp"
 #include "core/unique_fd.hpp"
 
 namespace {
@@ -31,10 +32,6 @@ constexpr std::string_view EXPECTED_STATE = "s1";
 class Server {
  public:
   Server() { start(); }
-  ~Server() {
-    shared_->with_lock([](velmoria::LoopbackShared& record) { record.done = true; });
-    thread_.join();
-  }
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
@@ -49,7 +46,7 @@ class Server {
       return record.token.has_value() && !record.token->empty();
     });
     if (!has_token) std::abort();
-    thread_.join();
+    thread_.reset();
     start();
   }
 
@@ -66,11 +63,14 @@ class Server {
     limits.lifetime = std::chrono::hours(24);
     // No pause between accepts: the next input's connection is made at once.
     limits.idle_sleep = std::chrono::milliseconds(0);
-    thread_ = std::thread(velmoria::run_loopback_server, shared_, std::move(listener->fd), limits);
+    auto started = velmoria::LoopbackThread::start(shared_, std::move(listener->fd), limits);
+    if (!started) std::abort();
+    thread_.emplace(std::move(*started));
   }
 
   velmoria::SharedLoopback shared_;
-  std::thread thread_;
+  // Woken and joined when dropped, before the record.
+  std::optional<velmoria::LoopbackThread> thread_;
   std::uint16_t port_ = 0;
 };
 

@@ -5,14 +5,10 @@
 #include "audio/output/output_device.hpp"
 #include "core/diag_log.hpp"
 #include "core/log.hpp"
+#include "core/log_targets.hpp"
 #include "core/number_text.hpp"
 
 namespace velmoria {
-namespace {
-
-constexpr std::string_view TARGET = "velmoria_lib::audio::binaural";
-
-}  // namespace
 
 Result<std::unique_ptr<BinauralEngine>> BinauralEngine::create(const BeatProfile& profile) {
   diag_log("BinauralEngine::new called");
@@ -63,7 +59,7 @@ void set_engine_params(BinauralEngine& engine, const BeatProfile& profile, bool 
 
 void on_stream_error(const std::string& error) {
   diag_log("Stream error: " + error);
-  log_error(TARGET, "[velmoria:audio] Stream error: " + error);
+  log_error(BINAURAL_LOG_TARGET, "[velmoria:audio] Stream error: " + error);
 }
 
 }  // namespace velmoria

@@ -6,6 +6,7 @@
 
 #include "context/detector/context_rules.hpp"
 #include "context/unicode_lower.hpp"
+#include "core/ascii_case.hpp"
 
 namespace velmoria {
 namespace {
@@ -23,10 +24,6 @@ bool is_ascii(std::string_view text) {
     if (!is_ascii(c)) return false;
   }
   return true;
-}
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // A lower-cased text for the loose step. It notes which byte pairs occur in it, so that most of

@@ -1,24 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "context/detector/app_contexts.hpp"
-#include "context/detector/clock.hpp"
 #include "core/cell.hpp"
+#include "core/clock.hpp"
 #include "core/types.hpp"
 
 namespace velmoria {
 
 inline constexpr std::int64_t IDLE_TIMEOUT_MS = 300000;
 
+// Milliseconds since 1970-01-01 00:00:00 UTC.
+using Clock = std::function<std::int64_t()>;
+// An hour of the local day, 0 to 23.
+using HourSource = std::function<int()>;
+
 // The managed state of context detection. `lock` is held by a whole detection cycle and by
 // every command that touches the cells after it; each cell also has its own lock.
 struct ContextDetector {
   // Without an hour source the hour is the clock's current instant in local time.
-  explicit ContextDetector(Clock clock = system_time_ms, HourSource hour = {});
+  explicit ContextDetector(Clock clock = unix_ms_now, HourSource hour = {});
   ContextDetector(const ContextDetector&) = delete;
   ContextDetector& operator=(const ContextDetector&) = delete;
 

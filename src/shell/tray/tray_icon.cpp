@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/errno_text.hpp"
 #include "shell/application.hpp"
 #include "shell/application_state.hpp"
 #include "shell/gobject_ptr.hpp"
@@ -30,7 +31,7 @@ Result<std::filesystem::path> write_icon_file(GdkPixbuf* pixbuf, const std::stri
   std::filesystem::path dir = std::filesystem::path(g_get_user_runtime_dir()) / identifier;
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  if (error) return failure("cannot create " + dir.string() + ": " + error.message());
+  if (error) return failure("cannot create " + dir.string() + ": " + errno_text(error.value()));
   const std::filesystem::path file = dir / (name + ".png");
   GError* save_error = nullptr;
   if (!gdk_pixbuf_save(pixbuf, file.c_str(), "png", &save_error, nullptr)) {

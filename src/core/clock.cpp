@@ -1,4 +1,4 @@
-#include "context/detector/clock.hpp"
+#include "core/clock.hpp"
 
 #include <time.h>
 
@@ -6,9 +6,21 @@
 
 namespace velmoria {
 
-std::int64_t system_time_ms() {
+UnixInstant unix_now() {
   using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  const auto since_epoch = system_clock::now().time_since_epoch();
+  const auto seconds = floor<std::chrono::seconds>(since_epoch);
+  return {seconds.count(),
+          static_cast<std::uint32_t>(duration_cast<nanoseconds>(since_epoch - seconds).count())};
+}
+
+std::int64_t unix_seconds_now() {
+  return unix_now().seconds;
+}
+
+std::int64_t unix_ms_now() {
+  const UnixInstant now = unix_now();
+  return now.seconds * 1000 + now.nanoseconds / 1000000;
 }
 
 int local_hour_at(std::int64_t time_ms) {
