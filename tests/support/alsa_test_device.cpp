@@ -1,6 +1,9 @@
 #include "support/alsa_test_device.hpp"
 
 #include <alsa/asoundlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,9 @@
 
 namespace velmoria::testing {
 namespace {
+
+constexpr std::size_t FRAME_BYTES = 2 * sizeof(float);
+constexpr double BYTES_PER_SECOND = 48000.0 * FRAME_BYTES;
 
 std::string file_pcm(const std::string& name, const std::string& slave,
                      const std::filesystem::path& output) {
@@ -49,9 +55,19 @@ std::string asoundrc(const AlsaDeviceOptions& options, const std::filesystem::pa
 }  // namespace
 
 AlsaTestDevice::AlsaTestDevice(AlsaDeviceOptions options)
-    : output_(options.keep_output ? dir_.path() / "out.raw" : "/dev/null"),
+    : output_(options.real_time     ? dir_.path() / "out.pipe"
+              : options.keep_output ? dir_.path() / "out.raw"
+                                    : "/dev/null"),
       home_("HOME", dir_.path().string()) {
   write_file(dir_.path() / ".asoundrc", asoundrc(options, output_));
+  if (options.real_time) {
+    // Opened before any writer, so that a stream's open never waits for a reader.
+    if (mkfifo(output_.c_str(), 0600) != 0 ||
+        (pipe_ = open(output_.c_str(), O_RDONLY | O_NONBLOCK)) < 0) {
+      throw std::runtime_error("cannot make the audio pipe " + output_.string());
+    }
+    drain_ = std::thread(&AlsaTestDevice::drain_in_real_time, this, pipe_);
+  }
   if (options.fault == AlsaFault::NoDefault) {
     const auto config = dir_.path() / "alsa.conf";
     write_file(config, "pcm.null { type null }\n");
@@ -61,7 +77,32 @@ AlsaTestDevice::AlsaTestDevice(AlsaDeviceOptions options)
 }
 
 AlsaTestDevice::~AlsaTestDevice() {
+  if (drain_.joinable()) {
+    stopping_ = true;
+    drain_.join();
+    close(pipe_);
+  }
   snd_config_update_free_global();
+}
+
+void AlsaTestDevice::drain_in_real_time(int pipe) {
+  // A short cap keeps a writer that comes after a quiet spell at real time too.
+  constexpr double MOST_BYTES = BYTES_PER_SECOND * 0.03;
+  std::vector<char> buffer(static_cast<std::size_t>(MOST_BYTES));
+  double budget = 0.0;
+  auto last = std::chrono::steady_clock::now();
+  while (!stopping_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto now = std::chrono::steady_clock::now();
+    budget = std::min(budget + std::chrono::duration<double>(now - last).count() * BYTES_PER_SECOND,
+                      MOST_BYTES);
+    last = now;
+    const std::size_t wanted = static_cast<std::size_t>(budget) / FRAME_BYTES * FRAME_BYTES;
+    if (wanted == 0) continue;
+    // Nothing at hand (EAGAIN) or no writer at the moment (0) leaves the budget as it is.
+    const ssize_t taken = read(pipe, buffer.data(), wanted);
+    if (taken > 0) budget -= static_cast<double>(taken);
+  }
 }
 
 std::size_t AlsaTestDevice::samples_written() const {

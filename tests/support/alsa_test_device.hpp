@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "support/scoped_env.hpp"
@@ -31,6 +33,10 @@ struct AlsaDeviceOptions {
   // /dev/null. Over "null" the stream never waits, so an engine writes as fast as it can
   // synthesize: keep only what a test reads, and destroy the engine soon after.
   bool keep_output = false;
+  // True writes into a pipe that a thread drains at 48000 stereo float frames a second, as a
+  // sound card would take them, so that a playing engine costs what it costs on a desktop. The
+  // samples are discarded (keep_output does not apply).
+  bool real_time = false;
   AlsaFault fault = AlsaFault::None;
 };
 
@@ -54,10 +60,15 @@ class AlsaTestDevice {
   std::vector<float> read_samples() const;
 
  private:
+  void drain_in_real_time(int pipe);
+
   TempDir dir_;
   std::filesystem::path output_;
   ScopedEnv home_;
   std::optional<ScopedEnv> config_path_;
+  int pipe_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::thread drain_;
 };
 
 // One channel of interleaved samples, frames [first, first + count) (clipped to the data).
