@@ -21,6 +21,10 @@ const LayerContext = createContext<LayerState | null>(null)
  * view. A covered layer is inert, so neither Tab nor a click reaches the controls it hides.
  * Uncovered again, it gets back the focus it held when it was covered, unless focus has
  * found a place of its own meanwhile.
+ *
+ * What covers a layer (the gate or the break overlay) dims it and blurs it lightly. The blur
+ * is the covered layer's own filter rather than the cover's backdrop filter: the window draws
+ * without GPU compositing, where WebKit paints no backdrop filter.
  */
 export function Layer({ name, covered, children }: { name: string; covered: boolean; children: ReactNode }) {
   const box = useRef<HTMLDivElement>(null)
@@ -41,7 +45,12 @@ export function Layer({ name, covered, children }: { name: string; covered: bool
   const state = useMemo(() => ({ covered, box }), [covered])
   return (
     <LayerContext.Provider value={state}>
-      <div ref={box} inert={covered} data-testid={`${name}-layer`} className="contents">
+      <div
+        ref={box}
+        inert={covered}
+        data-testid={`${name}-layer`}
+        className={covered ? 'contents *:blur-sm' : 'contents'}
+      >
         {children}
       </div>
     </LayerContext.Provider>

@@ -37,7 +37,7 @@ export function BreakOverlay({ onDismiss }: { onDismiss: () => void }) {
   }, [])
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 px-4 backdrop-blur-sm">
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 px-4">
       <div
         ref={card}
         role="dialog"

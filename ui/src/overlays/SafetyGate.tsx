@@ -144,7 +144,7 @@ export function SafetyGate({ onComplete }: { onComplete: () => void }) {
   const canAgree = readToEnd && readAndUnderstood && noListedConditions
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/80 px-4 backdrop-blur-sm">
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/80 px-4">
       <div
         role="dialog"
         aria-modal="true"
