@@ -147,6 +147,11 @@ ApplicationBuilder& ApplicationBuilder::single_instance(
   return *this;
 }
 
+ApplicationBuilder& ApplicationBuilder::hardware_acceleration(bool enabled) {
+  hardware_acceleration_ = enabled;
+  return *this;
+}
+
 Result<Application> ApplicationBuilder::build(AppContext context) {
   if (!gtk_init_check(nullptr, nullptr)) return failure("failed to initialise GTK: no display");
   auto state = std::make_shared<ApplicationState>();
@@ -157,6 +162,7 @@ Result<Application> ApplicationBuilder::build(AppContext context) {
   state->invoke_handler = invoke_handler_;
   state->instance_claim = instance_claim_;
   state->on_activate = on_activate_;
+  state->hardware_acceleration = hardware_acceleration_;
   state->bridge_token = hex_token();
   state->web_context = web_context_in(app_data_dir(state->context.config.identifier));
   register_asset_scheme(state);

@@ -124,6 +124,9 @@ class ApplicationBuilder {
   // deferred to this one calls `on_activate` on the main thread.
   ApplicationBuilder& single_instance(std::shared_ptr<InstanceClaim> claim,
                                       std::function<void(Application&)> on_activate);
+  // GPU compositing for the web views, off unless enabled: without a GPU it runs on software
+  // GL, which costs a small local page far more than it saves.
+  ApplicationBuilder& hardware_acceleration(bool enabled);
   // Initialises GTK, starts the plug-ins and prepares the web context; windows come with run().
   Result<Application> build(AppContext context);
 
@@ -133,6 +136,7 @@ class ApplicationBuilder {
   InvokeHandler invoke_handler_;
   std::shared_ptr<InstanceClaim> instance_claim_;
   std::function<void(Application&)> on_activate_;
+  bool hardware_acceleration_ = false;
 };
 
 }  // namespace velmoria

@@ -46,6 +46,7 @@ struct ApplicationState {
   InvokeHandler invoke_handler;
   std::shared_ptr<InstanceClaim> instance_claim;
   std::function<void(Application&)> on_activate;
+  bool hardware_acceleration = false;
   StateRegistry states;
   std::vector<std::shared_ptr<WindowState>> windows;
   std::vector<EventListener> listeners;
@@ -62,6 +63,9 @@ struct ApplicationState {
 // The window's GTK side: creates it with its web view, or destroys what is left of it.
 void create_window(const std::shared_ptr<ApplicationState>& app, const WindowConfig& config);
 void destroy_window(WindowState& window);
+
+// How a new window and its web view draw; set before the first load.
+void prepare_drawing(const ApplicationState& app, GtkWidget* window, WebKitWebView* web_view);
 
 // Delivers an event to the window's handlers in order.
 void dispatch_window_event(WindowState& window, WindowEvent& event);

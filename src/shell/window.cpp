@@ -166,6 +166,7 @@ void create_window(const std::shared_ptr<ApplicationState>& app, const WindowCon
                                    "user-content-manager", manager, nullptr));
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(web_view),
                                               config.devtools);
+  prepare_drawing(*app, widget, web_view);
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(web_view));
   state->window = widget;
   state->web_view = web_view;
