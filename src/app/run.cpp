@@ -20,6 +20,10 @@ namespace {
 // The exit status of a fatal error while the context is being built.
 constexpr int CONTEXT_BUILD_FAILURE_STATUS = 101;
 
+// The page's background, the theme's `surface` (#0f1117) in ui/src/index.css: the window is
+// dark from its first frame, not GTK's light grey until the page has loaded.
+constexpr RgbColor PAGE_BACKGROUND{0x0f, 0x11, 0x17};
+
 // A later start asks for the window, and gets it as the tray's settings item shows it.
 void show_main_window(Application& app) {
   if (auto window = main_window(app)) show_and_focus(*window);
@@ -65,7 +69,8 @@ ApplicationBuilder application_builder() {
       .plugin(updater_plugin())
       .plugin(deep_link_plugin())
       .setup(setup)
-      .invoke_handler(invoke_handler);
+      .invoke_handler(invoke_handler)
+      .background_color(PAGE_BACKGROUND);
   return builder;
 }
 

@@ -147,6 +147,11 @@ ApplicationBuilder& ApplicationBuilder::single_instance(
   return *this;
 }
 
+ApplicationBuilder& ApplicationBuilder::background_color(RgbColor color) {
+  background_color_ = color;
+  return *this;
+}
+
 ApplicationBuilder& ApplicationBuilder::hardware_acceleration(bool enabled) {
   hardware_acceleration_ = enabled;
   return *this;
@@ -162,6 +167,7 @@ Result<Application> ApplicationBuilder::build(AppContext context) {
   state->invoke_handler = invoke_handler_;
   state->instance_claim = instance_claim_;
   state->on_activate = on_activate_;
+  state->background_color = background_color_;
   state->hardware_acceleration = hardware_acceleration_;
   state->bridge_token = hex_token();
   state->web_context = web_context_in(app_data_dir(state->context.config.identifier));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -110,6 +111,13 @@ class WeakApplication {
 // The event callback that does nothing.
 void ignore_run_event(Application& app, RunEvent event);
 
+// An opaque colour, 8 bits a channel.
+struct RgbColor {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+};
+
 using SetupRoutine = std::function<Result<void>(Application&)>;
 // The application's own commands; returns false for a name it does not know, without answering.
 using InvokeHandler = std::function<bool(InvokeMessage, StateRegistry&)>;
@@ -124,6 +132,9 @@ class ApplicationBuilder {
   // deferred to this one calls `on_activate` on the main thread.
   ApplicationBuilder& single_instance(std::shared_ptr<InstanceClaim> claim,
                                       std::function<void(Application&)> on_activate);
+  // Every window and its web view show this colour until the page paints its own; without it
+  // they show GTK's theme, which a dark page would follow with a flash.
+  ApplicationBuilder& background_color(RgbColor color);
   // GPU compositing for the web views, off unless enabled: without a GPU it runs on software
   // GL, which costs a small local page far more than it saves.
   ApplicationBuilder& hardware_acceleration(bool enabled);
@@ -136,6 +147,7 @@ class ApplicationBuilder {
   InvokeHandler invoke_handler_;
   std::shared_ptr<InstanceClaim> instance_claim_;
   std::function<void(Application&)> on_activate_;
+  std::optional<RgbColor> background_color_;
   bool hardware_acceleration_ = false;
 };
 

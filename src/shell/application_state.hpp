@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct ApplicationState {
   InvokeHandler invoke_handler;
   std::shared_ptr<InstanceClaim> instance_claim;
   std::function<void(Application&)> on_activate;
+  std::optional<RgbColor> background_color;
   bool hardware_acceleration = false;
   StateRegistry states;
   std::vector<std::shared_ptr<WindowState>> windows;
