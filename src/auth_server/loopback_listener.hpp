@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/unique_fd.hpp"
 #include "core/result.hpp"
+#include "core/unique_fd.hpp"
 
 namespace velmoria {
 

@@ -34,9 +34,8 @@ Result<UsageLog> decode_arg<UsageLog>(const nlohmann::json& value);
 // One argument of type T under `key`, decoded, or the call's rejection text.
 template <typename T>
 Result<T> take_arg(const InvokeMessage& message, std::string_view key) {
-  Result<const nlohmann::json*> member = required_member(message, key, message.command);
-  if (!member) return failure(member.error());
-  Result<T> value = decode_arg<T>(**member);
+  const nlohmann::json* member = TRY(required_member(message, key, message.command));
+  Result<T> value = decode_arg<T>(*member);
   if (!value) return failure(invalid_args_text(key, message.command, value.error()));
   return value;
 }

@@ -39,9 +39,7 @@ Result<SafetyAck> acknowledge_safety(bool read_and_understood, bool no_listed_co
         {"safety_ack_version", safety.app_version},
     };
     for (const auto& [key, value] : rows) {
-      if (auto written = store_pref(storage, key, value); !written) {
-        return failure(written.error());
-      }
+      TRY(store_pref(storage, key, value));
     }
     return *ack_state.ack;
   });
@@ -52,13 +50,12 @@ Result<SafetyStatus> get_safety_status(SafetyState& safety, StorageState& storag
     SafetyStatus status;
     status.requires_reack = !(ack_state.acknowledged && ack_state.ack &&
                               ack_state.ack->app_version == safety.app_version);
-    const Result<UserPrefs> prefs = get_prefs(storage);
-    if (!prefs) return failure(prefs.error());
+    const UserPrefs prefs = TRY(get_prefs(storage));
     const std::int64_t now = unix_seconds_now();
     status.break_remaining_seconds = remaining_until(safety.break_until.get(), now);
     status.discomfort_remaining_seconds = remaining_until(safety.discomfort_until.get(), now);
     status.discomfort_active = status.discomfort_remaining_seconds != 0;
-    status.acknowledged = ack_state.acknowledged || prefs->safety_warning_accepted;
+    status.acknowledged = ack_state.acknowledged || prefs.safety_warning_accepted;
     status.read_and_understood = ack_state.ack && ack_state.ack->read_and_understood;
     status.no_listed_conditions = ack_state.ack && ack_state.ack->no_listed_conditions;
     status.continuous_play_seconds = safety.continuous_play_seconds.get();
@@ -71,9 +68,7 @@ Result<SafetyStatus> get_safety_status(SafetyState& safety, StorageState& storag
 }
 
 Result<bool> is_safety_accepted(StorageState& storage) {
-  const Result<UserPrefs> prefs = get_prefs(storage);
-  if (!prefs) return failure(prefs.error());
-  return prefs->safety_warning_accepted;
+  return TRY(get_prefs(storage)).safety_warning_accepted;
 }
 
 Result<void> accept_safety_warning(StorageState& storage) {
@@ -89,7 +84,7 @@ Result<void> enable_gamma(SafetyState& safety, StorageState& storage) {
     return failure("Gamma band requires secondary safety confirmation");
   }
   // Gamma mappings play once this is set, so a call that answers a failure leaves it unset.
-  if (auto written = store_pref(storage, "gamma_enabled", "true"); !written) return written;
+  TRY(store_pref(storage, "gamma_enabled", "true"));
   safety.gamma_enabled.set(true);
   log_info(COMMANDS_LOG_TARGET, "Gamma band enabled");
   return {};

@@ -24,9 +24,7 @@ Result<void> save_pref(const std::string& key, const std::string& value, Storage
 }
 
 Result<void> sync_autostart_entry(StorageState& storage) {
-  const Result<UserPrefs> prefs = get_prefs(storage);
-  if (!prefs) return failure(prefs.error());
-  return apply_autostart(prefs->auto_start);
+  return apply_autostart(TRY(get_prefs(storage)).auto_start);
 }
 
 Result<std::vector<ContextMapping>> get_mappings(StorageState& storage) {

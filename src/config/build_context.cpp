@@ -26,9 +26,7 @@ Result<AppContext> build_context(AssetTable assets) {
   context.config.content_security_policy = content_security_policy();
   context.config.plugins = plugin_settings();
 
-  auto package = package_info();
-  if (!package) return failure(package.error());
-  context.package = std::move(*package);
+  context.package = TRY(package_info());
 
   auto permissions = resolved_permissions();
   if (!permissions) return failure("invalid permissions: " + permissions.error());

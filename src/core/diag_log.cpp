@@ -23,7 +23,8 @@ std::atomic<const std::filesystem::path*> DIAG_LOG_PATH{nullptr};
 void set_diag_log_path_once(const std::filesystem::path& path) {
   auto fresh = std::make_unique<const std::filesystem::path>(path);
   const std::filesystem::path* expected = nullptr;
-  if (DIAG_LOG_PATH.compare_exchange_strong(expected, fresh.get())) fresh.release();
+  if (!DIAG_LOG_PATH.compare_exchange_strong(expected, fresh.get())) return;
+  static_cast<void>(fresh.release());  // stored, and so never freed
 }
 
 }  // namespace

@@ -26,9 +26,7 @@ template <typename Record, typename Value>
 MemberReader<Record> member(std::string_view name, Value Record::*field,
                             Result<Value> (*reader)(const nlohmann::json&)) {
   return {name, true, [field, reader](const nlohmann::json& json, Record& record) -> Result<void> {
-            auto value = reader(json);
-            if (!value) return failure(std::move(value.error()));
-            record.*field = std::move(*value);
+            record.*field = TRY(reader(json));
             return {};
           }};
 }
@@ -40,9 +38,7 @@ MemberReader<Record> optional_id(std::optional<std::int64_t> Record::*field) {
               record.*field = std::nullopt;
               return {};
             }
-            auto value = read_json_int64(json);
-            if (!value) return failure(std::move(value.error()));
-            record.*field = *value;
+            record.*field = TRY(read_json_int64(json));
             return {};
           }};
 }
@@ -58,7 +54,7 @@ Result<Record> read_record(const nlohmann::json& value, std::string_view record_
         return failure("invalid length " + std::to_string(count) + ", expected struct " +
                        std::string(record_name) + " with " + std::to_string(N) + " elements");
       }
-      if (auto read = members[i].read(value[i], record); !read) return failure(read.error());
+      TRY(members[i].read(value[i], record));
     }
     if (count > N) {
       return failure("invalid length " + std::to_string(count) +
@@ -74,9 +70,7 @@ Result<Record> read_record(const nlohmann::json& value, std::string_view record_
   for (const auto& [key, member_value] : value.items()) {
     for (std::size_t i = 0; i < N; ++i) {
       if (members[i].name != key) continue;
-      if (auto read = members[i].read(member_value, record); !read) {
-        return failure(read.error());
-      }
+      TRY(members[i].read(member_value, record));
       seen[i] = true;
       break;
     }

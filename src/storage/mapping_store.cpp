@@ -23,39 +23,22 @@ constexpr std::string_view DELETE_MAPPING = "DELETE FROM context_mappings WHERE 
 
 Result<ContextMapping> read_mapping_row(const SqliteStatement& row) {
   ContextMapping mapping;
-  auto id = row.column_int64(0);
-  if (!id) return failure(id.error());
-  mapping.id = *id;
+  mapping.id = TRY(row.column_int64(0));
   std::string* texts[] = {&mapping.pattern, &mapping.pattern_type, &mapping.context_type,
                           &mapping.beat_type};
-  for (int column = 1; column <= 4; ++column) {
-    auto text = row.column_text(column);
-    if (!text) return failure(text.error());
-    *texts[column - 1] = std::move(*text);
-  }
-  auto frequency = row.column_float32(5);
-  if (!frequency) return failure(frequency.error());
-  mapping.beat_frequency = *frequency;
-  auto enabled = row.column_bool(6);
-  if (!enabled) return failure(enabled.error());
-  mapping.enabled = *enabled;
+  for (int column = 1; column <= 4; ++column) *texts[column - 1] = TRY(row.column_text(column));
+  mapping.beat_frequency = TRY(row.column_float32(5));
+  mapping.enabled = TRY(row.column_bool(6));
   return mapping;
 }
 
 }  // namespace
 
 Result<std::vector<ContextMapping>> load_mappings(SqliteConnection& conn) {
-  auto statement = SqliteStatement::prepare(conn, SELECT_MAPPINGS);
-  if (!statement) return failure(statement.error());
+  SqliteStatement statement = TRY(SqliteStatement::prepare(conn, SELECT_MAPPINGS));
   std::vector<ContextMapping> mappings;
-  for (;;) {
-    auto has_row = statement->step();
-    if (!has_row) return failure(has_row.error());
-    if (!*has_row) return mappings;
-    auto mapping = read_mapping_row(*statement);
-    if (!mapping) return failure(mapping.error());
-    mappings.push_back(std::move(*mapping));
-  }
+  while (TRY(statement.step())) mappings.push_back(TRY(read_mapping_row(statement)));
+  return mappings;
 }
 
 Result<void> upsert_mapping(SqliteConnection& conn, const ContextMapping& mapping) {

@@ -105,34 +105,29 @@ std::optional<std::uint64_t> parse_pref_uint64(std::string_view text) {
 Result<UserPrefs> load_prefs(SqliteConnection& conn) {
   const UserPrefs defaults;
   UserPrefs prefs;
-  auto statement = SqliteStatement::prepare(conn, "SELECT key, value FROM user_prefs");
-  if (!statement) return failure(std::move(statement.error()));
-  while (true) {
-    auto row = statement->step();
-    if (!row) return failure(std::move(row.error()));
-    if (!*row) break;
-    auto key = statement->column_text(0);
-    if (!key) return failure(std::move(key.error()));
-    auto value = statement->column_text(1);
-    if (!value) return failure(std::move(value.error()));
+  SqliteStatement statement =
+      TRY(SqliteStatement::prepare(conn, "SELECT key, value FROM user_prefs"));
+  while (TRY(statement.step())) {
+    const std::string key = TRY(statement.column_text(0));
+    const std::string value = TRY(statement.column_text(1));
 
-    if (*key == "volume") {
-      prefs.volume = parse_pref_float(*value).value_or(defaults.volume);
-    } else if (*key == "carrier_frequency") {
-      prefs.carrier_frequency = parse_pref_float(*value).value_or(defaults.carrier_frequency);
-    } else if (*key == "detection_interval_secs") {
+    if (key == "volume") {
+      prefs.volume = parse_pref_float(value).value_or(defaults.volume);
+    } else if (key == "carrier_frequency") {
+      prefs.carrier_frequency = parse_pref_float(value).value_or(defaults.carrier_frequency);
+    } else if (key == "detection_interval_secs") {
       prefs.detection_interval_secs =
-          parse_pref_uint64(*value).value_or(defaults.detection_interval_secs);
-    } else if (*key == "auto_start") {
-      prefs.auto_start = *value != "false";
-    } else if (*key == "minimize_to_tray") {
-      prefs.minimize_to_tray = *value != "false";
-    } else if (*key == "telemetry_opt_in") {
-      prefs.telemetry_opt_in = *value == "true";
-    } else if (*key == "safety_warning_accepted") {
-      prefs.safety_warning_accepted = *value == "true";
-    } else if (*key == "onboarding_completed") {
-      prefs.onboarding_completed = *value == "true";
+          parse_pref_uint64(value).value_or(defaults.detection_interval_secs);
+    } else if (key == "auto_start") {
+      prefs.auto_start = value != "false";
+    } else if (key == "minimize_to_tray") {
+      prefs.minimize_to_tray = value != "false";
+    } else if (key == "telemetry_opt_in") {
+      prefs.telemetry_opt_in = value == "true";
+    } else if (key == "safety_warning_accepted") {
+      prefs.safety_warning_accepted = value == "true";
+    } else if (key == "onboarding_completed") {
+      prefs.onboarding_completed = value == "true";
     }
   }
   return prefs;

@@ -90,7 +90,7 @@ Result<void> SqliteStatement::bind_all(std::initializer_list<SqlValue> values) {
   }
   int index = 1;
   for (const SqlValue& value : values) {
-    if (auto bound = bind(index++, value); !bound) return bound;
+    TRY(bind(index++, value));
   }
   return {};
 }
@@ -132,14 +132,13 @@ Result<double> SqliteStatement::column_double(int index) const {
 }
 
 Result<std::int32_t> SqliteStatement::column_int32(int index) const {
-  auto value = column_int64(index);
-  if (!value) return failure(std::move(value.error()));
-  if (*value < std::numeric_limits<std::int32_t>::min() ||
-      *value > std::numeric_limits<std::int32_t>::max()) {
-    return failure("Integer " + std::to_string(*value) + " out of range at index " +
+  const std::int64_t value = TRY(column_int64(index));
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    return failure("Integer " + std::to_string(value) + " out of range at index " +
                    std::to_string(index));
   }
-  return static_cast<std::int32_t>(*value);
+  return static_cast<std::int32_t>(value);
 }
 
 Result<float> SqliteStatement::column_float32(int index) const {
@@ -150,20 +149,16 @@ Result<float> SqliteStatement::column_float32(int index) const {
 }
 
 Result<bool> SqliteStatement::column_bool(int index) const {
-  auto value = column_int32(index);
-  if (!value) return failure(std::move(value.error()));
-  return *value != 0;
+  return TRY(column_int32(index)) != 0;
 }
 
 Result<void> execute(SqliteConnection& conn, std::string_view sql,
                      std::initializer_list<SqlValue> values) {
-  auto statement = SqliteStatement::prepare(conn, sql);
-  if (!statement) return failure(std::move(statement.error()));
-  if (auto bound = statement->bind_all(values); !bound) return bound;
-  auto stepped = statement->step();
-  if (!stepped) return failure(std::move(stepped.error()));
-  if (*stepped) return failure("Execute returned results - did you mean to call query?");
-  sqlite3_reset(statement->get());
+  SqliteStatement statement = TRY(SqliteStatement::prepare(conn, sql));
+  TRY(statement.bind_all(values));
+  if (TRY(statement.step()))
+    return failure("Execute returned results - did you mean to call query?");
+  sqlite3_reset(statement.get());
   return {};
 }
 

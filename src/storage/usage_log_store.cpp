@@ -27,20 +27,15 @@ Result<void> insert_usage_log(SqliteConnection& conn, const UsageLog& log) {
 }
 
 Result<std::vector<UsageTotal>> load_usage_totals(SqliteConnection& conn, std::int64_t cutoff) {
-  auto statement = SqliteStatement::prepare(conn, SELECT_USAGE_TOTALS);
-  if (!statement) return failure(statement.error());
-  if (auto bound = statement->bind_all({cutoff}); !bound) return failure(bound.error());
+  SqliteStatement statement = TRY(SqliteStatement::prepare(conn, SELECT_USAGE_TOTALS));
+  TRY(statement.bind_all({cutoff}));
   std::vector<UsageTotal> totals;
-  for (;;) {
-    auto has_row = statement->step();
-    if (!has_row) return failure(has_row.error());
-    if (!*has_row) return totals;
-    auto context = statement->column_text(0);
-    if (!context) return failure(context.error());
-    auto total = statement->column_int64(1);
-    if (!total) return failure(total.error());
-    totals.push_back({std::move(*context), *total});
+  while (TRY(statement.step())) {
+    std::string context = TRY(statement.column_text(0));
+    const std::int64_t total = TRY(statement.column_int64(1));
+    totals.push_back({std::move(context), total});
   }
+  return totals;
 }
 
 }  // namespace velmoria

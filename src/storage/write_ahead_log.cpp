@@ -9,13 +9,10 @@
 namespace velmoria {
 
 Result<void> use_write_ahead_log(SqliteConnection& conn) {
-  auto statement = SqliteStatement::prepare(conn, "PRAGMA journal_mode = WAL");
-  if (!statement) return failure(std::move(statement.error()));
-  auto row = statement->step();
-  if (!row) return failure(std::move(row.error()));
-  auto mode = statement->column_text(0);
-  if (!mode) return failure(std::move(mode.error()));
-  if (*mode != "wal") return failure("SQLite kept the journal mode " + *mode);
+  SqliteStatement statement = TRY(SqliteStatement::prepare(conn, "PRAGMA journal_mode = WAL"));
+  TRY(statement.step());
+  const std::string mode = TRY(statement.column_text(0));
+  if (mode != "wal") return failure("SQLite kept the journal mode " + mode);
   // The log and its index are kept when the connection closes: a database in this mode can be
   // read later only where both files exist or can be created, which a read-only directory
   // allows only if they are already there.

@@ -15,13 +15,13 @@ TEST(Utf8, ValidityAndLossyReplacement) {
       {"plain", true, "plain"},
       {"caf\xC3\xA9", true, "caf\xC3\xA9"},
       {"\xF0\x9F\x8E\xA7", true, "\xF0\x9F\x8E\xA7"},
-      {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
+      {"a\xFFz", false, "a\xEF\xBF\xBDz"},
       // An overlong form and a surrogate are ill-formed.
       {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       // A truncated sequence is one maximal subpart: one replacement.
       {"x\xE2\x82", false, "x\xEF\xBF\xBD"},
-      {"\xE2\x82" "c", false, "\xEF\xBF\xBD" "c"},
+      {"\xE2\x82z", false, "\xEF\xBF\xBDz"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;

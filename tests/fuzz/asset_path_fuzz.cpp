@@ -1,8 +1,8 @@
 // Any request path against the embedded page: the key is always "/" plus well-formed UTF-8, and
 // serving always finds an answer (the page itself at worst), byte-exact and never empty.
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 

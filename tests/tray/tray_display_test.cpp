@@ -211,7 +211,7 @@ TEST(TrayWithoutHost, BuildsAndQuits) {
   ASSERT_TRUE(context) << context.error();
   ApplicationBuilder builder;
   builder.setup([](Application& app) -> Result<void> {
-    if (auto tray = create_tray(app); !tray) return tray;
+    TRY(create_tray(app));
     on_tray_menu_event(app, "quit");
     return {};
   });

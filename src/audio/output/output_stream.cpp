@@ -110,16 +110,14 @@ Result<std::unique_ptr<OutputStream>> OutputStream::build(const OutputDevice& de
   Pcm& opened = *stream->pcm_;
   opened.handle.reset(raw);
   snd_pcm_t* pcm = opened.handle.get();
-  if (auto applied = apply_hw_params(pcm, spec); !applied) return failure(applied.error());
+  TRY(apply_hw_params(pcm, spec));
   if (int err = snd_pcm_get_params(pcm, &opened.buffer_frames, &opened.period_frames); err < 0) {
     return failure(backend_error_text("snd_pcm_get_params", err));
   }
   if (opened.period_frames == 0 || opened.buffer_frames < opened.period_frames) {
     return failure(backend_error_text("snd_pcm_get_params", -EINVAL));
   }
-  if (auto applied = apply_sw_params(pcm, opened.period_frames, opened.buffer_frames); !applied) {
-    return failure(applied.error());
-  }
+  TRY(apply_sw_params(pcm, opened.period_frames, opened.buffer_frames));
   const int count = snd_pcm_poll_descriptors_count(pcm);
   if (count <= 0) return failure(backend_error_text("snd_pcm_poll_descriptors_count", count));
   stream->poll_fds_.resize(static_cast<std::size_t>(count) + 1);

@@ -13,7 +13,7 @@ HourSource hour_of_clock(Clock clock) {
 
 ContextDetector::ContextDetector(Clock clock, HourSource hour)
     : now_ms(clock),
-      local_hour(hour ? std::move(hour) : hour_of_clock(clock)),
+      local_hour(hour ? std::move(hour) : hour_of_clock(std::move(clock))),
       app_contexts(default_app_contexts()) {
   last_activity_ms.set(now_ms());
 }
