@@ -160,10 +160,10 @@ void create_window(const std::shared_ptr<ApplicationState>& app, const WindowCon
   if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   set_icon(window, app->context.default_window_icon);
 
-  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  const GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
   auto* web_view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context.get(),
-                                   "user-content-manager", manager, nullptr));
+                                   "user-content-manager", manager.get(), nullptr));
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(web_view),
                                               config.devtools);
   prepare_drawing(*app, widget, web_view);
@@ -171,8 +171,7 @@ void create_window(const std::shared_ptr<ApplicationState>& app, const WindowCon
   state->window = widget;
   state->web_view = web_view;
   app->windows.push_back(state);
-  attach_bridge(state, manager);
-  g_object_unref(manager);
+  attach_bridge(state, manager.get());
 
   connect(widget, "delete-event", on_delete, state);
   connect(widget, "destroy", on_destroy, state);

@@ -84,11 +84,11 @@ Result<void> build_tray_icon(Application& app, TrayIconSpec spec) {
 
   auto state = std::make_shared<TrayIconState>(WeakApplication(app), std::move(spec));
   const std::weak_ptr<TrayIconState> weak = state;
-  state->menu = GObjectPtr<GtkMenu>(build_gtk_menu(state->spec.menu, [weak](const std::string& id) {
+  state->menu = build_gtk_menu(state->spec.menu, [weak](const std::string& id) {
     with_icon(weak, [&id](TrayIconState& icon, Application& app) {
       if (icon.spec.on_menu_event) icon.spec.on_menu_event(app, id);
     });
-  }));
+  });
 
   const std::string identifier = app.context().config.identifier;
   const std::string number = std::to_string(next_icon_number());
@@ -102,12 +102,12 @@ Result<void> build_tray_icon(Application& app, TrayIconSpec spec) {
                                            .menu = state->menu.get()});
   }
   if (!state->indicator) {
-    state->status_icon = GObjectPtr<GObject>(show_status_icon(
+    state->status_icon = show_status_icon(
         icon.get(), state->spec.tooltip, state->menu.get(), [weak](const TrayIconEvent& event) {
           with_icon(weak, [&event](TrayIconState& icon, Application& app) {
             if (icon.spec.on_icon_event) icon.spec.on_icon_event(app, event);
           });
-        }));
+        });
   }
   app.internal().tray_icons.push_back(std::move(state));
   return {};
