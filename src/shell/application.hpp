@@ -15,6 +15,11 @@
 #include "shell/app_context.hpp"
 #include "shell/plugin.hpp"
 
+// The GTK and WebKit types that a window hands out, declared as those libraries declare them, so
+// that this header needs neither.
+using GtkWindow = struct _GtkWindow;
+using WebKitWebView = struct _WebKitWebView;
+
 namespace velmoria {
 
 struct ApplicationState;
@@ -52,6 +57,11 @@ class Window {
   // Handlers run in the order they were added, for every event of this window.
   void on_window_event(std::function<void(WindowEvent&)> handler) const;
 
+  // The GTK window and its web view, for what the handle does not offer (running a script,
+  // watching a signal); null once the window is destroyed.
+  GtkWindow* gtk_window() const;
+  WebKitWebView* web_view() const;
+
  private:
   std::shared_ptr<WindowState> state_;
 };
@@ -86,7 +96,7 @@ class Application {
   std::filesystem::path data_dir() const;
   std::filesystem::path log_dir() const;
 
-  ApplicationState& internal() const { return *state_; }
+  // Opaque outside the shell: for weak references, and for the shell's own files.
   const std::shared_ptr<ApplicationState>& shared_state() const { return state_; }
 
  private:

@@ -12,7 +12,7 @@ constexpr std::string_view SHELL_VERSION = "1.0.0";
 
 bool invoke_app(std::string_view command, InvokeMessage& message, Application& handle) {
   const AppContext& context = handle.context();
-  ApplicationState& app = handle.internal();
+  ApplicationState& app = *handle.shared_state();
   if (command == "bundle_type") {
     resolve_json(message, nullptr);
   } else if (command == "identifier") {

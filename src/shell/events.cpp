@@ -52,7 +52,7 @@ std::optional<std::string> target_label(const nlohmann::json& target) {
 }
 
 bool invoke_event(std::string_view command, InvokeMessage& message, Application& handle) {
-  ApplicationState& app = handle.internal();
+  ApplicationState& app = *handle.shared_state();
   if (command == "listen") {
     auto event = string_arg(message, "event");
     auto handler = event ? int_arg(message, "handler") : Result<std::int64_t>(0);

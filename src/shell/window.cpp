@@ -246,4 +246,12 @@ void Window::on_window_event(std::function<void(WindowEvent&)> handler) const {
   state_->handlers.push_back(std::move(handler));
 }
 
+GtkWindow* Window::gtk_window() const {
+  return state_->window == nullptr ? nullptr : GTK_WINDOW(state_->window);
+}
+
+WebKitWebView* Window::web_view() const {
+  return state_->web_view;
+}
+
 }  // namespace velmoria

@@ -217,7 +217,7 @@ Result<Json> window_action(std::string_view command, WindowState& window,
 }
 
 bool invoke_window(std::string_view command, InvokeMessage& message, Application& handle) {
-  ApplicationState& app = handle.internal();
+  ApplicationState& app = *handle.shared_state();
   if (command == "get_all_windows") {
     Json labels = Json::array();
     for (const Window& window : handle.windows()) labels.push_back(window.label());
@@ -244,7 +244,7 @@ bool invoke_window(std::string_view command, InvokeMessage& message, Application
 }
 
 bool invoke_webview(std::string_view command, InvokeMessage& message, Application& handle) {
-  ApplicationState& app = handle.internal();
+  ApplicationState& app = *handle.shared_state();
   if (command == "get_all_webviews") {
     Json views = Json::array();
     for (const Window& window : handle.windows()) {

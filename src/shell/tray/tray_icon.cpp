@@ -109,7 +109,7 @@ Result<void> build_tray_icon(Application& app, TrayIconSpec spec) {
           });
         });
   }
-  app.internal().tray_icons.push_back(std::move(state));
+  app.shared_state()->tray_icons.push_back(std::move(state));
   return {};
 }
 
