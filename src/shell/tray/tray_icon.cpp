@@ -8,7 +8,7 @@
 
 #include "core/errno_text.hpp"
 #include "shell/application.hpp"
-#include "shell/application_state.hpp"
+#include "shell/detail/application_state.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/icon_pixbuf.hpp"
 #include "shell/tray/app_indicator_backend.hpp"

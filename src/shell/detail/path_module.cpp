@@ -1,10 +1,11 @@
+#include "shell/detail/path_module.hpp"
+
 #include <glib.h>
 
 #include <filesystem>
 #include <map>
 
 #include "shell/application.hpp"
-#include "shell/core_modules.hpp"
 #include "shell/paths.hpp"
 #include "shell/plugin_args.hpp"
 

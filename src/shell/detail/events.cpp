@@ -1,39 +1,16 @@
+#include "shell/detail/events.hpp"
+
 #include <algorithm>
 #include <cctype>
 
 #include "core/json_writer.hpp"
-#include "shell/application_state.hpp"
-#include "shell/core_modules.hpp"
+#include "shell/detail/application_state.hpp"
+#include "shell/detail/bridge.hpp"
 #include "shell/plugin_args.hpp"
 
 namespace velmoria {
 
 namespace {
-
-Result<void> deliver(ApplicationState& app, const std::string* window_label, std::string_view event,
-                     std::string_view payload_json) {
-  if (!is_valid_event_name(event))
-    return failure("invalid event name `" + std::string(event) + "`");
-  if (nlohmann::json::accept(payload_json) == false) {
-    return failure("event payload of `" + std::string(event) + "` is not JSON");
-  }
-  const std::vector<EventListener> listeners = app.listeners;
-  for (const EventListener& listener : listeners) {
-    if (listener.event != event) continue;
-    if (window_label != nullptr && listener.window_label != *window_label) continue;
-    const auto window = std::find_if(app.windows.begin(), app.windows.end(), [&](const auto& w) {
-      return w->config.label == listener.window_label;
-    });
-    if (window == app.windows.end() || (*window)->web_view == nullptr) continue;
-    std::string script = "window.__SHELL_DISPATCH__&&window.__SHELL_DISPATCH__(" +
-                         std::to_string(listener.handler) + ",{\"event\":" + json_quote(event) +
-                         ",\"id\":" + std::to_string(listener.id) + ",\"payload\":";
-    script.append(payload_json);
-    script += "})";
-    run_page_script((*window)->web_view, script);
-  }
-  return {};
-}
 
 std::string payload_text(const InvokeMessage& message) {
   const nlohmann::json* payload = find_payload_member(message, "payload");
@@ -119,20 +96,35 @@ bool is_valid_event_name(std::string_view event) {
   });
 }
 
+Result<void> deliver_event(ApplicationState& app, std::optional<std::string_view> window_label,
+                           std::string_view event, std::string_view payload_json) {
+  if (!is_valid_event_name(event))
+    return failure("invalid event name `" + std::string(event) + "`");
+  if (nlohmann::json::accept(payload_json) == false) {
+    return failure("event payload of `" + std::string(event) + "` is not JSON");
+  }
+  const std::vector<EventListener> listeners = app.listeners;
+  for (const EventListener& listener : listeners) {
+    if (listener.event != event) continue;
+    if (window_label && listener.window_label != *window_label) continue;
+    const auto window = std::find_if(app.windows.begin(), app.windows.end(), [&](const auto& w) {
+      return w->config.label == listener.window_label;
+    });
+    if (window == app.windows.end() || (*window)->web_view == nullptr) continue;
+    std::string script = "window.__SHELL_DISPATCH__&&window.__SHELL_DISPATCH__(" +
+                         std::to_string(listener.handler) + ",{\"event\":" + json_quote(event) +
+                         ",\"id\":" + std::to_string(listener.id) + ",\"payload\":";
+    script.append(payload_json);
+    script += "})";
+    run_page_script((*window)->web_view, script);
+  }
+  return {};
+}
+
 void forget_page_listeners(ApplicationState& app, const std::string& window_label) {
   std::erase_if(app.listeners, [&](const EventListener& listener) {
     return listener.window_label == window_label;
   });
-}
-
-Result<void> Application::emit(std::string_view event, std::string_view payload_json) const {
-  return deliver(*state_, nullptr, event, payload_json);
-}
-
-Result<void> Application::emit_to(std::string_view window_label, std::string_view event,
-                                  std::string_view payload_json) const {
-  const std::string label(window_label);
-  return deliver(*state_, &label, event, payload_json);
 }
 
 Plugin event_module() {

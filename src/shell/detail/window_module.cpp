@@ -1,7 +1,8 @@
+#include "shell/detail/window_module.hpp"
+
 #include <map>
 
-#include "shell/application_state.hpp"
-#include "shell/core_modules.hpp"
+#include "shell/detail/application_state.hpp"
 #include "shell/plugin_args.hpp"
 
 namespace velmoria {

@@ -1,7 +1,10 @@
-#include "shell/core_modules.hpp"
+#include "shell/detail/core_modules.hpp"
 
 #include "shell/application.hpp"
-#include "shell/application_state.hpp"
+#include "shell/detail/application_state.hpp"
+#include "shell/detail/events.hpp"
+#include "shell/detail/path_module.hpp"
+#include "shell/detail/window_module.hpp"
 #include "shell/plugin_args.hpp"
 
 namespace velmoria {
@@ -61,8 +64,6 @@ bool invoke_resources(std::string_view command, InvokeMessage& message, Applicat
   return true;
 }
 
-}  // namespace
-
 Plugin app_module() {
   return Plugin{"app", nullptr, &invoke_app};
 }
@@ -71,6 +72,7 @@ Plugin resources_module() {
   return Plugin{"resources", nullptr, &invoke_resources};
 }
 
+// Every command answers that it is not supported.
 Plugin unsupported_module(std::string_view name) {
   return Plugin{std::string(name), nullptr,
                 [](std::string_view, InvokeMessage& message, Application&) {
@@ -80,6 +82,8 @@ Plugin unsupported_module(std::string_view name) {
                   return true;
                 }};
 }
+
+}  // namespace
 
 std::vector<Plugin> core_modules() {
   return {app_module(),

@@ -1,11 +1,13 @@
+#include "shell/detail/web_context.hpp"
+
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
 #include <exception>
 #include <string>
 
-#include "shell/application_state.hpp"
 #include "shell/asset_protocol.hpp"
+#include "shell/detail/application_state.hpp"
 
 namespace velmoria {
 
