@@ -21,30 +21,26 @@ const std::string& Window::label() const {
 }
 
 Result<void> Window::show() const {
-  auto window = live(*state_);
-  if (!window) return failure(window.error());
-  gtk_widget_show(GTK_WIDGET(*window));
+  GtkWindow* window = TRY(live(*state_));
+  gtk_widget_show(GTK_WIDGET(window));
   return {};
 }
 
 Result<void> Window::hide() const {
-  auto window = live(*state_);
-  if (!window) return failure(window.error());
-  gtk_widget_hide(GTK_WIDGET(*window));
+  GtkWindow* window = TRY(live(*state_));
+  gtk_widget_hide(GTK_WIDGET(window));
   return {};
 }
 
 Result<void> Window::set_focus() const {
-  auto window = live(*state_);
-  if (!window) return failure(window.error());
-  gtk_window_present(*window);
+  GtkWindow* window = TRY(live(*state_));
+  gtk_window_present(window);
   if (state_->web_view != nullptr) gtk_widget_grab_focus(GTK_WIDGET(state_->web_view));
   return {};
 }
 
 Result<void> Window::close() const {
-  auto window = live(*state_);
-  if (!window) return failure(window.error());
+  TRY(live(*state_));
   // As the close button does, but also for a window that was never shown.
   WindowEvent event(WindowEventKind::CloseRequested);
   dispatch_window_event(*state_, event);
@@ -53,9 +49,8 @@ Result<void> Window::close() const {
 }
 
 Result<bool> Window::is_visible() const {
-  auto window = live(*state_);
-  if (!window) return failure(window.error());
-  return gtk_widget_get_visible(GTK_WIDGET(*window)) != FALSE;
+  GtkWindow* window = TRY(live(*state_));
+  return gtk_widget_get_visible(GTK_WIDGET(window)) != FALSE;
 }
 
 void Window::on_window_event(std::function<void(WindowEvent&)> handler) const {

@@ -28,63 +28,53 @@ std::optional<std::string> target_label(const nlohmann::json& target) {
   return std::nullopt;
 }
 
+Result<nlohmann::json> run_listen(ApplicationState& app, const InvokeMessage& message) {
+  const std::string event = TRY(string_arg(message, "event"));
+  const std::int64_t handler = TRY(int_arg(message, "handler"));
+  if (!is_valid_event_name(event)) return failure("invalid event name `" + event + "`");
+  const std::uint64_t id = app.next_listener_id++;
+  app.listeners.push_back({id, event, message.window_label, handler});
+  return id;
+}
+
+Result<nlohmann::json> run_unlisten(ApplicationState& app, const InvokeMessage& message) {
+  const std::string event = TRY(string_arg(message, "event"));
+  const std::int64_t id = TRY(int_arg(message, "eventId"));
+  std::erase_if(app.listeners, [&](const EventListener& listener) {
+    return listener.id == static_cast<std::uint64_t>(id) && listener.event == event &&
+           listener.window_label == message.window_label;
+  });
+  return nullptr;
+}
+
+Result<nlohmann::json> run_emit(const Application& handle, const InvokeMessage& message) {
+  const std::string event = TRY(string_arg(message, "event"));
+  TRY(handle.emit(event, payload_text(message)));
+  return nullptr;
+}
+
+Result<nlohmann::json> run_emit_to(const Application& handle, const InvokeMessage& message) {
+  const std::string event = TRY(string_arg(message, "event"));
+  const auto label = target_label(TRY(json_arg(message, "target")));
+  if (!label) return failure("invalid args `target` for command `emit_to`: no window label");
+  TRY(handle.emit_to(*label, event, payload_text(message)));
+  return nullptr;
+}
+
 bool invoke_event(std::string_view command, InvokeMessage& message, Application& handle) {
   ApplicationState& app = *handle.shared_state();
   if (command == "listen") {
-    auto event = string_arg(message, "event");
-    auto handler = event ? int_arg(message, "handler") : Result<std::int64_t>(0);
-    if (!event || !handler) {
-      reject_text(message, !event ? event.error() : handler.error());
-    } else if (!is_valid_event_name(*event)) {
-      reject_text(message, "invalid event name `" + *event + "`");
-    } else {
-      const std::uint64_t id = app.next_listener_id++;
-      app.listeners.push_back({id, *event, message.window_label, *handler});
-      resolve_json(message, id);
-    }
-    return true;
+    answer(message, run_listen(app, message));
+  } else if (command == "unlisten") {
+    answer(message, run_unlisten(app, message));
+  } else if (command == "emit") {
+    answer(message, run_emit(handle, message));
+  } else if (command == "emit_to") {
+    answer(message, run_emit_to(handle, message));
+  } else {
+    return false;
   }
-  if (command == "unlisten") {
-    auto event = string_arg(message, "event");
-    auto id = event ? int_arg(message, "eventId") : Result<std::int64_t>(0);
-    if (!event || !id) {
-      reject_text(message, !event ? event.error() : id.error());
-      return true;
-    }
-    std::erase_if(app.listeners, [&](const EventListener& listener) {
-      return listener.id == static_cast<std::uint64_t>(*id) && listener.event == *event &&
-             listener.window_label == message.window_label;
-    });
-    resolve_json(message, nullptr);
-    return true;
-  }
-  if (command == "emit") {
-    auto event = string_arg(message, "event");
-    if (!event) {
-      reject_text(message, event.error());
-      return true;
-    }
-    auto sent = handle.emit(*event, payload_text(message));
-    answer(message, sent ? Result<nlohmann::json>(nullptr) : failure(sent.error()));
-    return true;
-  }
-  if (command == "emit_to") {
-    auto event = string_arg(message, "event");
-    auto target = event ? json_arg(message, "target") : Result<nlohmann::json>(nullptr);
-    if (!event || !target) {
-      reject_text(message, !event ? event.error() : target.error());
-      return true;
-    }
-    const auto label = target_label(*target);
-    if (!label) {
-      reject_text(message, "invalid args `target` for command `emit_to`: no window label");
-      return true;
-    }
-    auto sent = handle.emit_to(*label, *event, payload_text(message));
-    answer(message, sent ? Result<nlohmann::json>(nullptr) : failure(sent.error()));
-    return true;
-  }
-  return false;
+  return true;
 }
 
 }  // namespace

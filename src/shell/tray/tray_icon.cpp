@@ -78,9 +78,7 @@ void with_icon(const std::weak_ptr<TrayIconState>& weak, Handler handler) {
 }  // namespace
 
 Result<void> build_tray_icon(Application& app, TrayIconSpec spec) {
-  auto pixbuf = icon_pixbuf(spec.icon);
-  if (!pixbuf) return failure(pixbuf.error());
-  const GObjectPtr<GdkPixbuf> icon = std::move(*pixbuf);
+  const GObjectPtr<GdkPixbuf> icon = TRY(icon_pixbuf(spec.icon));
 
   auto state = std::make_shared<TrayIconState>(WeakApplication(app), std::move(spec));
   const std::weak_ptr<TrayIconState> weak = state;
