@@ -90,7 +90,7 @@ Result<void> deliver_event(ApplicationState& app, std::optional<std::string_view
                            std::string_view event, std::string_view payload_json) {
   if (!is_valid_event_name(event))
     return failure("invalid event name `" + std::string(event) + "`");
-  if (nlohmann::json::accept(payload_json) == false) {
+  if (!nlohmann::json::accept(payload_json)) {
     return failure("event payload of `" + std::string(event) + "` is not JSON");
   }
   const std::vector<EventListener> listeners = app.listeners;

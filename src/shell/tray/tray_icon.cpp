@@ -47,7 +47,8 @@ Result<std::filesystem::path> write_icon_file(GdkPixbuf* pixbuf, const std::stri
 // One icon with everything its callbacks reach. The application's state owns it; the callbacks
 // hold it and the application weakly, so a late signal after either is gone does nothing.
 struct TrayIconState {
-  TrayIconState(WeakApplication app, TrayIconSpec spec) : app(app), spec(std::move(spec)) {}
+  TrayIconState(WeakApplication app, TrayIconSpec spec)
+      : app(std::move(app)), spec(std::move(spec)) {}
 
   WeakApplication app;
   TrayIconSpec spec;
