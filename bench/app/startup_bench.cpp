@@ -19,7 +19,6 @@
 
 #include "app/run.hpp"
 #include "config/embedded_assets.hpp"
-#include "shell/application_state.hpp"
 #include "shell/asset_protocol.hpp"
 #include "status_notifier_watcher.hpp"
 #include "support/alsa_test_device.hpp"
@@ -91,9 +90,7 @@ void watch_load(WebKitWebView* web_view) {
   Application app = build_application(application_builder());
   app.run([](Application& app, RunEvent event) {
     if (event != RunEvent::Ready) return;
-    for (const auto& window : app.internal().windows) {
-      if (window->web_view != nullptr) watch_load(window->web_view);
-    }
+    for (const Window& window : app.windows()) watch_load(window.web_view());
   });
   std::exit(1);
 }

@@ -4,6 +4,7 @@
 // answered, so it starts as it does when every call fails. Figures are counters in milliseconds.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +15,6 @@
 #include "config/embedded_assets.hpp"
 #include "fixture/shell_harness.hpp"
 #include "shell/application.hpp"
-#include "shell/application_state.hpp"
 #include "support/child_processes.hpp"
 
 namespace velmoria {
@@ -47,28 +47,29 @@ void BM_WebProcessRecovery(benchmark::State& state) {
     bool terminated = false;
     Clock::time_point loop_start;
     Clock::time_point killed;
-    auto app = ApplicationBuilder()
-                   .setup([&](Application& app) -> Result<void> {
-                     // Calls still on their way from the killed page arrive before this.
-                     g_signal_connect_swapped(
-                         app.internal().windows.front()->web_view, "web-process-terminated",
-                         G_CALLBACK(+[](bool* flag) { *flag = true; }), &terminated);
-                     return {};
-                   })
-                   .invoke_handler([&](InvokeMessage, StateRegistry&) {
-                     if (!launched) {
-                       launched = true;
-                       launches.push_back(milliseconds(Clock::now() - loop_start));
-                       killed = Clock::now();
-                       if (testing::kill_web_processes(::getpid()) == 0) running->exit(1);
-                     } else if (terminated) {
-                       recoveries.push_back(milliseconds(Clock::now() - killed));
-                       terminated = false;
-                       running->exit(0);
-                     }
-                     return false;
-                   })
-                   .build(**context);
+    auto app =
+        ApplicationBuilder()
+            .setup([&](Application& app) -> Result<void> {
+              // Calls still on their way from the killed page arrive before this.
+              WebKitWebView* view = app.windows().front().web_view();
+              g_signal_connect_swapped(view, "web-process-terminated",
+                                       G_CALLBACK(+[](bool* flag) { *flag = true; }), &terminated);
+              return {};
+            })
+            .invoke_handler([&](InvokeMessage, StateRegistry&) {
+              if (!launched) {
+                launched = true;
+                launches.push_back(milliseconds(Clock::now() - loop_start));
+                killed = Clock::now();
+                if (testing::kill_web_processes(::getpid()) == 0) running->exit(1);
+              } else if (terminated) {
+                recoveries.push_back(milliseconds(Clock::now() - killed));
+                terminated = false;
+                running->exit(0);
+              }
+              return false;
+            })
+            .build(**context);
     if (!app) {
       state.SkipWithError(app.error().c_str());
       return;

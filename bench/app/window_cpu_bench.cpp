@@ -22,7 +22,6 @@
 #include <thread>
 
 #include "app/run.hpp"
-#include "shell/application_state.hpp"
 #include "status_notifier_watcher.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/child_processes.hpp"
@@ -105,7 +104,7 @@ void step_page(WebKitWebView* web_view) {
     if (event != RunEvent::Ready) return;
     auto main = app.window("main");
     if (!main || !main->show() || !main->set_focus()) std::exit(2);
-    step_page(app.internal().windows.front()->web_view);
+    step_page(main->web_view());
   });
   std::exit(1);
 }

@@ -3,6 +3,7 @@
 // counters in microseconds.
 #include <benchmark/benchmark.h>
 #include <jsc/jsc.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +12,6 @@
 #include "fixture/shell_harness.hpp"
 #include "fixture/test_context.hpp"
 #include "shell/application.hpp"
-#include "shell/application_state.hpp"
 
 namespace velmoria {
 namespace {
@@ -96,9 +96,9 @@ void BM_BridgeRoundTrip(benchmark::State& state) {
                    .invoke_handler(harness.handler())
                    .setup([&](Application& app) -> Result<void> {
                      // The floor's channel, on the main window's own content manager.
-                     for (const auto& window : app.internal().windows) {
+                     for (const Window& window : app.windows()) {
                        WebKitUserContentManager* manager =
-                           webkit_web_view_get_user_content_manager(window->web_view);
+                           webkit_web_view_get_user_content_manager(window.web_view());
                        webkit_user_content_manager_register_script_message_handler_with_reply(
                            manager, "bench_echo", nullptr);
                        g_signal_connect(manager, "script-message-with-reply-received::bench_echo",

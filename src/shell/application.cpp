@@ -4,9 +4,12 @@
 #include <exception>
 
 #include "core/hex_digit.hpp"
-#include "shell/application_state.hpp"
 #include "shell/asset_protocol.hpp"
-#include "shell/core_modules.hpp"
+#include "shell/detail/application_state.hpp"
+#include "shell/detail/core_modules.hpp"
+#include "shell/detail/events.hpp"
+#include "shell/detail/native_window.hpp"
+#include "shell/detail/web_context.hpp"
 #include "shell/paths.hpp"
 #include "shell/single_instance.hpp"
 
@@ -115,6 +118,15 @@ std::vector<Window> Application::windows() const {
     if (window->window != nullptr) live.emplace_back(window);
   }
   return live;
+}
+
+Result<void> Application::emit(std::string_view event, std::string_view payload_json) const {
+  return deliver_event(*state_, std::nullopt, event, payload_json);
+}
+
+Result<void> Application::emit_to(std::string_view window_label, std::string_view event,
+                                  std::string_view payload_json) const {
+  return deliver_event(*state_, window_label, event, payload_json);
 }
 
 std::filesystem::path Application::data_dir() const {

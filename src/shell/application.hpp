@@ -14,47 +14,12 @@
 #include "core/state_registry.hpp"
 #include "shell/app_context.hpp"
 #include "shell/plugin.hpp"
+#include "shell/window.hpp"
 
 namespace velmoria {
 
 struct ApplicationState;
-struct WindowState;
 class InstanceClaim;
-
-enum class WindowEventKind { CloseRequested, Destroyed, Focused, Blurred, Moved, Resized };
-
-// One event of a window, delivered on the main thread. Only a close request can be prevented.
-class WindowEvent {
- public:
-  explicit WindowEvent(WindowEventKind kind) : kind_(kind) {}
-  WindowEventKind kind() const { return kind_; }
-  void prevent_close() { close_prevented_ = true; }
-  bool close_prevented() const { return close_prevented_; }
-
- private:
-  WindowEventKind kind_;
-  bool close_prevented_ = false;
-};
-
-// A handle of a window and its web view. Copies refer to the same window; once the window is
-// destroyed every action fails with "window `{}` is closed".
-class Window {
- public:
-  explicit Window(std::shared_ptr<WindowState> state) : state_(std::move(state)) {}
-
-  const std::string& label() const;
-  Result<void> show() const;
-  Result<void> hide() const;
-  Result<void> set_focus() const;
-  // Asks to close, as the close button does: the window's handlers may prevent it.
-  Result<void> close() const;
-  Result<bool> is_visible() const;
-  // Handlers run in the order they were added, for every event of this window.
-  void on_window_event(std::function<void(WindowEvent&)> handler) const;
-
- private:
-  std::shared_ptr<WindowState> state_;
-};
 
 enum class RunEvent { Ready, Exit };
 
@@ -86,7 +51,7 @@ class Application {
   std::filesystem::path data_dir() const;
   std::filesystem::path log_dir() const;
 
-  ApplicationState& internal() const { return *state_; }
+  // Opaque outside the shell: for weak references, and for the shell's own files.
   const std::shared_ptr<ApplicationState>& shared_state() const { return state_; }
 
  private:

@@ -147,9 +147,8 @@ Result<AssetResponse> serve_asset(const AssetTable& table, const std::optional<s
     return failure(text);
   }
 
-  auto body = decompress(*entry);
-  if (!body) return failure(body.error());
-  AssetResponse response{found_key, std::string(content_type_for(found_key)), std::move(*body),
+  std::string body = TRY(decompress(*entry));
+  AssetResponse response{found_key, std::string(content_type_for(found_key)), std::move(body),
                          std::nullopt};
   if (!ends_with(found_key, ".html") || !policy) return response;
 

@@ -44,6 +44,7 @@ void extend(std::vector<Directive>& directives, std::string_view name,
             const std::vector<std::uint64_t>& nonces, const std::vector<CspHash>& hashes,
             CspHashKind kind) {
   std::vector<std::string> added;
+  added.reserve(nonces.size() + hashes.size());
   for (const std::uint64_t nonce : nonces) added.push_back("'nonce-" + std::to_string(nonce) + "'");
   for (const CspHash& hash : hashes) {
     if (hash.kind == kind) added.emplace_back(hash.source);

@@ -18,6 +18,8 @@ class GObjectPtr {
   GObjectPtr(const GObjectPtr& other) : object_(other.object_) {
     if (object_ != nullptr) g_object_ref(object_);
   }
+  GObjectPtr(GObjectPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  // Copies and moves alike: the parameter is built by the matching constructor.
   GObjectPtr& operator=(GObjectPtr other) noexcept {
     std::swap(object_, other.object_);
     return *this;

@@ -53,8 +53,7 @@ void route_glib_logs() {
 }
 
 Result<void> start_log(Application& app, const nlohmann::json&) {
-  auto started = start_log_file(app.log_dir(), app.context().config.product_name + ".log");
-  if (!started) return started;
+  TRY(start_log_file(app.log_dir(), app.context().config.product_name + ".log"));
   route_glib_logs();
   return {};
 }

@@ -140,11 +140,10 @@ void notify_many(const std::shared_ptr<NotificationCenter>& center, const std::s
 }
 
 Result<std::vector<Json>> list_arg(const InvokeMessage& message, std::string_view key) {
-  auto list = json_arg(message, key);
-  if (!list) return failure(list.error());
-  if (!list->is_array())
+  const Json list = TRY(json_arg(message, key));
+  if (!list.is_array())
     return failure("invalid args `" + std::string(key) + "`: expected a sequence");
-  return std::vector<Json>(list->begin(), list->end());
+  return std::vector<Json>(list.begin(), list.end());
 }
 
 std::optional<std::uint32_t> notification_id(const Json& item) {

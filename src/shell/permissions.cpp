@@ -149,9 +149,7 @@ Result<void> expand(const std::vector<ModulePermissions>& definitions, std::stri
     for (const std::string& member : definition->default_set) {
       const std::string qualified =
           member.find(':') == std::string::npos ? std::string(module) + ":" + member : member;
-      if (auto expanded = expand(definitions, qualified, out, depth + 1); !expanded) {
-        return expanded;
-      }
+      TRY(expand(definitions, qualified, out, depth + 1));
     }
     return {};
   }
@@ -214,9 +212,7 @@ Result<PermissionData> resolve_grants(std::vector<ModulePermissions> definitions
   for (const Grant& grant : grants) {
     Expansion expansion;
     for (const std::string& identifier : grant.permissions) {
-      if (auto expanded = expand(definitions, identifier, expansion, 0); !expanded) {
-        return failure(expanded.error());
-      }
+      TRY(expand(definitions, identifier, expansion, 0));
     }
     const AccessEntry entry{ExecutionContext::Local, grant.windows, {}, std::nullopt};
     for (const std::string& key : expansion.allow) data.allowed[key].push_back(entry);

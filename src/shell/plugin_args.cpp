@@ -14,17 +14,15 @@ std::string command_name(const InvokeMessage& message) {
 }
 
 Result<nlohmann::json> required(const InvokeMessage& message, std::string_view key) {
-  auto member = required_member(message, key, command_name(message));
-  if (!member) return failure(member.error());
-  return **member;
+  const nlohmann::json* member = TRY(required_member(message, key, command_name(message)));
+  return *member;
 }
 
 template <typename T>
 Result<T> typed(const InvokeMessage& message, std::string_view key,
                 Result<T> (*read)(const nlohmann::json&)) {
-  auto value = required(message, key);
-  if (!value) return failure(value.error());
-  auto read_value = read(*value);
+  const nlohmann::json value = TRY(required(message, key));
+  auto read_value = read(value);
   if (!read_value)
     return failure(invalid_args_text(key, command_name(message), read_value.error()));
   return read_value;

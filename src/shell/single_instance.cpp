@@ -102,15 +102,12 @@ Result<bool> ask_to_activate(GDBusConnection* bus, const std::string& name) {
 
 Result<InstanceCheck> claim_on_bus(GObjectPtr<GDBusConnection> bus, std::string_view identifier) {
   const std::string name(identifier);
-  auto claim = InstanceClaim::serving(std::move(bus), object_path_of(name));
-  if (!claim) return failure(claim.error());
+  const auto claim = TRY(InstanceClaim::serving(std::move(bus), object_path_of(name)));
   for (int attempt = 0; attempt < CLAIM_ATTEMPTS; ++attempt) {
-    auto owned = request_name((*claim)->bus(), name);
-    if (!owned) return failure(owned.error());
-    if (*owned) return InstanceCheck{InstanceRole::First, *claim, {}};
-    auto answered = ask_to_activate((*claim)->bus(), name);
-    if (!answered) return failure(answered.error());
-    if (*answered) return InstanceCheck{InstanceRole::Activated, nullptr, {}};
+    const bool owned = TRY(request_name(claim->bus(), name));
+    if (owned) return InstanceCheck{InstanceRole::First, claim, {}};
+    const bool answered = TRY(ask_to_activate(claim->bus(), name));
+    if (answered) return InstanceCheck{InstanceRole::Activated, nullptr, {}};
   }
   return failure("the bus name " + name + " stays held by owners that leave without answering");
 }

@@ -10,15 +10,15 @@ namespace velmoria {
 
 namespace {
 
+Result<nlohmann::json> open_path(const InvokeMessage& message) {
+  const std::string path = TRY(string_arg(message, "path"));
+  TRY(open_external(path));
+  return nullptr;
+}
+
 bool invoke_shell(std::string_view command, InvokeMessage& message, Application&) {
   if (command != "open") return false;
-  auto path = string_arg(message, "path");
-  if (!path) {
-    reject_text(message, path.error());
-    return true;
-  }
-  auto opened = open_external(*path);
-  answer(message, opened ? Result<nlohmann::json>(nullptr) : failure(opened.error()));
+  answer(message, open_path(message));
   return true;
 }
 

@@ -147,6 +147,68 @@ TEST_F(ApplicationTest, WindowCommandsDescribeTheConfiguredWindow) {
   EXPECT_EQ(r["resource"], json({{"err", "resource id 3 not found"}}));
 }
 
+TEST_F(ApplicationTest, CoreModulesRefuseMissingAndWrongArgumentsWithTheirTexts) {
+  // Each call fails at a different step: a missing first or second argument, or a check after.
+  const AssetFixture assets(AssetFiles{{"/index.html", page_with_script(R"JS(
+(async () => {
+  const calls = [
+    ["plugin:event|listen", {}],
+    ["plugin:event|listen", { event: "ready" }],
+    ["plugin:event|listen", { event: "not valid", handler: 1 }],
+    ["plugin:event|unlisten", { event: "ready" }],
+    ["plugin:event|emit", { event: "not valid" }],
+    ["plugin:event|emit_to", { event: "ready" }],
+    ["plugin:event|emit_to", { event: "ready", target: 7 }],
+    ["plugin:app|register_listener", { event: "ready" }],
+    ["plugin:app|remove_listener", { event: "ready" }],
+    ["plugin:window|monitor_from_point", { x: 1 }],
+    ["plugin:path|join", { paths: "a" }],
+    ["plugin:path|resolve_directory", {}],
+    ["plugin:path|dirname", { path: "a" }],
+    ["plugin:shell|open", {}],
+    ["plugin:shell|open", { path: "file:///etc/passwd" }],
+  ];
+  const results = [];
+  for (const [command, args] of calls) results.push(await call(command, args));
+  await report(results);
+  await finish();
+})();
+)JS")}});
+  PageHarness harness;
+  auto app = ApplicationBuilder()
+                 .plugin(shell_plugin())
+                 .invoke_handler(harness.handler())
+                 .build(testing::test_context(assets));
+  ASSERT_TRUE(app);
+  EXPECT_EQ(harness.run(*app), 0);
+  ASSERT_EQ(harness.reports.size(), 1u);
+  const std::vector<std::string> expected = {
+      "invalid args `event` for command `listen`: command listen missing required key event",
+      "invalid args `handler` for command `listen`: command listen missing required key handler",
+      "invalid event name `not valid`",
+      "invalid args `eventId` for command `unlisten`: command unlisten missing required key "
+      "eventId",
+      "invalid event name `not valid`",
+      "invalid args `target` for command `emit_to`: command emit_to missing required key target",
+      "invalid args `target` for command `emit_to`: no window label",
+      "invalid args `handler` for command `register_listener`: command register_listener missing "
+      "required key handler",
+      "invalid args `id` for command `remove_listener`: command remove_listener missing required "
+      "key id",
+      "invalid args `y` for command `monitor_from_point`: command monitor_from_point missing "
+      "required key y",
+      "invalid args `paths` for command: expected a sequence",
+      "invalid args `directory` for command `resolve_directory`: command resolve_directory "
+      "missing required key directory",
+      "path `a` has no parent",
+      "invalid args `path` for command `open`: command open missing required key path",
+      "Refused to open the address: only http, https, mailto and tel are opened",
+  };
+  json errors = json::array();
+  for (const json& result : harness.reports[0]) errors.push_back(result.value("err", ""));
+  EXPECT_EQ(errors, json(expected));
+}
+
 TEST_F(ApplicationTest, WebsiteDataAndCachesStayInTheDataDirectory) {
   const AssetFixture assets(AssetFiles{{"/index.html", page_with_script(R"JS(
 (async () => {

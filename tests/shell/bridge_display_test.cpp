@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
 
 #include "fixture/shell_harness.hpp"
 #include "fixture/test_context.hpp"
 #include "shell/application.hpp"
-#include "shell/application_state.hpp"
 #include "shell/plugins.hpp"
 #include "support/temp_dir.hpp"
 
@@ -212,7 +212,7 @@ const inspector = async (open) => {
 })();
 )JS")}});
   harness.extra["inspector_open"] = [](InvokeMessage& message, Application& app) {
-    WebKitWebView* view = app.internal().windows.front()->web_view;
+    WebKitWebView* view = app.windows().front().web_view();
     WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
     message.resolve(webkit_web_inspector_get_web_view(inspector) != nullptr ? "true" : "false");
     return true;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <functional>
 #include <optional>
@@ -10,7 +11,6 @@
 #include "fixture/shell_harness.hpp"
 #include "fixture/test_context.hpp"
 #include "shell/application.hpp"
-#include "shell/application_state.hpp"
 #include "support/child_processes.hpp"
 
 namespace velmoria {
@@ -78,9 +78,7 @@ class WebProcessTest : public ::testing::Test {
     return status;
   }
 
-  static WebKitWebView* web_view(Application& app) {
-    return app.internal().windows.front()->web_view;
-  }
+  static WebKitWebView* web_view(Application& app) { return app.windows().front().web_view(); }
 
   const AssetFixture assets{AssetFiles{{"/index.html", page_with_script(PAGE)}}};
   PageHarness harness;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib's macros (None, Bool) would break its declarations.
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,6 @@
 
 #include "fixture/shell_harness.hpp"
 #include "fixture/test_context.hpp"
-#include "shell/application_state.hpp"
 #include "support/x11_client.hpp"
 
 namespace velmoria {
@@ -109,7 +109,7 @@ TEST(WindowDrawingTest, TheBackgroundColourShowsFromTheFirstFrameAndBeneathThePa
       &*app);
   const int status = app->run([&](Application& running, RunEvent event) {
     if (event != RunEvent::Ready) return;
-    GtkWidget* window = running.internal().windows.front()->window;
+    GtkWidget* window = GTK_WIDGET(running.windows().front().gtk_window());
     samples.window =
         static_cast<xcb_window_t>(gdk_x11_window_get_xid(gtk_widget_get_window(window)));
     g_signal_connect_after(window, "draw", G_CALLBACK(start_sampling), &samples);

@@ -78,9 +78,9 @@ bool is_connected(GObject* indicator) {
   return connected;
 }
 
-GDBusConnection* open_session_bus() {
+GObjectPtr<GDBusConnection> open_session_bus() {
   GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   g_clear_error(&error);
   return bus;
 }

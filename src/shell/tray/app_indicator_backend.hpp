@@ -39,7 +39,7 @@ class AppIndicator {
  private:
   AppIndicator(const IndicatorLibrary& library, Spec spec);
   bool build();
-  static gboolean check_registration(gpointer self);
+  static gboolean check_registration(gpointer data);
 
   const IndicatorLibrary& library_;
   Spec spec_;

@@ -54,13 +54,13 @@ void append_entries(GtkMenuShell* shell, const std::vector<MenuEntry>& entries,
 
 }  // namespace
 
-GtkMenu* build_gtk_menu(const Menu& menu, std::function<void(const std::string&)> on_item) {
-  GtkWidget* widget = gtk_menu_new();
-  g_object_ref_sink(widget);
-  append_entries(GTK_MENU_SHELL(widget), menu.entries,
+GObjectPtr<GtkMenu> build_gtk_menu(const Menu& menu,
+                                   std::function<void(const std::string&)> on_item) {
+  GObjectPtr<GtkMenu> built(GTK_MENU(gtk_menu_new()));
+  append_entries(GTK_MENU_SHELL(built.get()), menu.entries,
                  std::make_shared<std::function<void(const std::string&)>>(std::move(on_item)));
-  gtk_widget_show_all(widget);
-  return GTK_MENU(widget);
+  gtk_widget_show_all(GTK_WIDGET(built.get()));
+  return built;
 }
 
 }  // namespace velmoria

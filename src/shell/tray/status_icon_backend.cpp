@@ -51,8 +51,8 @@ void free_handlers(gpointer data, GClosure*) {
 
 }  // namespace
 
-GObject* show_status_icon(GdkPixbuf* icon, const std::string& tooltip, GtkMenu* menu,
-                          std::function<void(const TrayIconEvent&)> on_event) {
+GObjectPtr<GObject> show_status_icon(GdkPixbuf* icon, const std::string& tooltip, GtkMenu* menu,
+                                     std::function<void(const TrayIconEvent&)> on_event) {
   GtkStatusIcon* status_icon = gtk_status_icon_new_from_pixbuf(icon);
   gtk_status_icon_set_tooltip_text(status_icon, tooltip.c_str());
   gtk_status_icon_set_title(status_icon, tooltip.c_str());
@@ -63,7 +63,7 @@ GObject* show_status_icon(GdkPixbuf* icon, const std::string& tooltip, GtkMenu* 
   g_signal_connect_data(status_icon, "popup-menu", G_CALLBACK(on_popup_menu), handlers,
                         free_handlers, GConnectFlags{});
   gtk_status_icon_set_visible(status_icon, TRUE);
-  return G_OBJECT(status_icon);
+  return GObjectPtr<GObject>(G_OBJECT(status_icon));
 }
 
 G_GNUC_END_IGNORE_DEPRECATIONS

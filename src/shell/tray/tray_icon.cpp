@@ -8,7 +8,7 @@
 
 #include "core/errno_text.hpp"
 #include "shell/application.hpp"
-#include "shell/application_state.hpp"
+#include "shell/detail/application_state.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/icon_pixbuf.hpp"
 #include "shell/tray/app_indicator_backend.hpp"
@@ -47,7 +47,8 @@ Result<std::filesystem::path> write_icon_file(GdkPixbuf* pixbuf, const std::stri
 // One icon with everything its callbacks reach. The application's state owns it; the callbacks
 // hold it and the application weakly, so a late signal after either is gone does nothing.
 struct TrayIconState {
-  TrayIconState(WeakApplication app, TrayIconSpec spec) : app(app), spec(std::move(spec)) {}
+  TrayIconState(WeakApplication app, TrayIconSpec spec)
+      : app(std::move(app)), spec(std::move(spec)) {}
 
   WeakApplication app;
   TrayIconSpec spec;
@@ -78,17 +79,15 @@ void with_icon(const std::weak_ptr<TrayIconState>& weak, Handler handler) {
 }  // namespace
 
 Result<void> build_tray_icon(Application& app, TrayIconSpec spec) {
-  auto pixbuf = icon_pixbuf(spec.icon);
-  if (!pixbuf) return failure(pixbuf.error());
-  const GObjectPtr<GdkPixbuf> icon = std::move(*pixbuf);
+  const GObjectPtr<GdkPixbuf> icon = TRY(icon_pixbuf(spec.icon));
 
   auto state = std::make_shared<TrayIconState>(WeakApplication(app), std::move(spec));
   const std::weak_ptr<TrayIconState> weak = state;
-  state->menu = GObjectPtr<GtkMenu>(build_gtk_menu(state->spec.menu, [weak](const std::string& id) {
+  state->menu = build_gtk_menu(state->spec.menu, [weak](const std::string& id) {
     with_icon(weak, [&id](TrayIconState& icon, Application& app) {
       if (icon.spec.on_menu_event) icon.spec.on_menu_event(app, id);
     });
-  }));
+  });
 
   const std::string identifier = app.context().config.identifier;
   const std::string number = std::to_string(next_icon_number());
@@ -102,14 +101,14 @@ Result<void> build_tray_icon(Application& app, TrayIconSpec spec) {
                                            .menu = state->menu.get()});
   }
   if (!state->indicator) {
-    state->status_icon = GObjectPtr<GObject>(show_status_icon(
+    state->status_icon = show_status_icon(
         icon.get(), state->spec.tooltip, state->menu.get(), [weak](const TrayIconEvent& event) {
           with_icon(weak, [&event](TrayIconState& icon, Application& app) {
             if (icon.spec.on_icon_event) icon.spec.on_icon_event(app, event);
           });
-        }));
+        });
   }
-  app.internal().tray_icons.push_back(std::move(state));
+  app.shared_state()->tray_icons.push_back(std::move(state));
   return {};
 }
 

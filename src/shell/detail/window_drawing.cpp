@@ -1,6 +1,8 @@
+#include "shell/detail/window_drawing.hpp"
+
 #include <cstdio>
 
-#include "shell/application_state.hpp"
+#include "shell/detail/application_state.hpp"
 
 namespace velmoria {
 

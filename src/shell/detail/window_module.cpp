@@ -1,7 +1,8 @@
+#include "shell/detail/window_module.hpp"
+
 #include <map>
 
-#include "shell/application_state.hpp"
-#include "shell/core_modules.hpp"
+#include "shell/detail/application_state.hpp"
 #include "shell/plugin_args.hpp"
 
 namespace velmoria {
@@ -193,13 +194,12 @@ Result<Json> window_action(std::string_view command, WindowState& window,
       }
     }
   } else if (command == "monitor_from_point") {
-    auto x = number_arg(message, "x");
-    auto y = x ? number_arg(message, "y") : Result<double>(0.0);
-    if (!x || !y) return failure(!x ? x.error() : y.error());
+    const double x = TRY(number_arg(message, "x"));
+    const double y = TRY(number_arg(message, "y"));
     const int scale = gtk_widget_get_scale_factor(window.window);
     GdkDisplay* display = gtk_widget_get_display(window.window);
-    const int px = static_cast<int>(*x) / scale;
-    const int py = static_cast<int>(*y) / scale;
+    const int px = static_cast<int>(x) / scale;
+    const int py = static_cast<int>(y) / scale;
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
       GdkMonitor* monitor = gdk_display_get_monitor(display, i);
       GdkRectangle area{};
@@ -212,12 +212,12 @@ Result<Json> window_action(std::string_view command, WindowState& window,
   } else {
     return failure("unknown");
   }
-  if (!done) return failure(done.error());
+  TRY(done);
   return Json(nullptr);
 }
 
 bool invoke_window(std::string_view command, InvokeMessage& message, Application& handle) {
-  ApplicationState& app = handle.internal();
+  ApplicationState& app = *handle.shared_state();
   if (command == "get_all_windows") {
     Json labels = Json::array();
     for (const Window& window : handle.windows()) labels.push_back(window.label());
@@ -244,7 +244,7 @@ bool invoke_window(std::string_view command, InvokeMessage& message, Application
 }
 
 bool invoke_webview(std::string_view command, InvokeMessage& message, Application& handle) {
-  ApplicationState& app = handle.internal();
+  ApplicationState& app = *handle.shared_state();
   if (command == "get_all_webviews") {
     Json views = Json::array();
     for (const Window& window : handle.windows()) {

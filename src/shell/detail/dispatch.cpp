@@ -1,8 +1,9 @@
+#include "shell/detail/dispatch.hpp"
+
 #include <exception>
 
 #include "core/log.hpp"
-#include "shell/application_state.hpp"
-#include "shell/core_modules.hpp"
+#include "shell/detail/application_state.hpp"
 #include "shell/plugin_args.hpp"
 
 namespace velmoria {

@@ -1,9 +1,11 @@
+#include "shell/detail/web_process.hpp"
+
 #include <chrono>
 #include <string>
 
 #include "core/log.hpp"
-#include "shell/application_state.hpp"
 #include "shell/asset_protocol.hpp"
+#include "shell/detail/application_state.hpp"
 
 namespace velmoria {
 

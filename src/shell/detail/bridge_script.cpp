@@ -1,4 +1,4 @@
-#include "shell/bridge_script.hpp"
+#include "shell/detail/bridge_script.hpp"
 
 #include "core/json_writer.hpp"
 

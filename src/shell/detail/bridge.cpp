@@ -1,11 +1,14 @@
+#include "shell/detail/bridge.hpp"
+
 #include <jsc/jsc.h>
 
 #include <memory>
 
 #include "core/log.hpp"
-#include "shell/application_state.hpp"
 #include "shell/asset_protocol.hpp"
-#include "shell/bridge_script.hpp"
+#include "shell/detail/application_state.hpp"
+#include "shell/detail/bridge_script.hpp"
+#include "shell/detail/dispatch.hpp"
 
 namespace velmoria {
 

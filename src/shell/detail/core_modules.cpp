@@ -1,7 +1,10 @@
-#include "shell/core_modules.hpp"
+#include "shell/detail/core_modules.hpp"
 
 #include "shell/application.hpp"
-#include "shell/application_state.hpp"
+#include "shell/detail/application_state.hpp"
+#include "shell/detail/events.hpp"
+#include "shell/detail/path_module.hpp"
+#include "shell/detail/window_module.hpp"
 #include "shell/plugin_args.hpp"
 
 namespace velmoria {
@@ -10,9 +13,27 @@ namespace {
 
 constexpr std::string_view SHELL_VERSION = "1.0.0";
 
+// Application-level events (none are sent on this desktop) share the event registry.
+Result<nlohmann::json> register_listener(ApplicationState& app, const InvokeMessage& message) {
+  const std::string event = TRY(string_arg(message, "event"));
+  const std::int64_t handler = TRY(int_arg(message, "handler"));
+  const std::uint64_t id = app.next_listener_id++;
+  app.listeners.push_back({id, "app:" + event, message.window_label, handler});
+  return id;
+}
+
+Result<nlohmann::json> remove_listener(ApplicationState& app, const InvokeMessage& message) {
+  const std::string event = TRY(string_arg(message, "event"));
+  const std::int64_t id = TRY(int_arg(message, "id"));
+  std::erase_if(app.listeners, [&](const EventListener& listener) {
+    return listener.id == static_cast<std::uint64_t>(id) && listener.event == "app:" + event;
+  });
+  return nullptr;
+}
+
 bool invoke_app(std::string_view command, InvokeMessage& message, Application& handle) {
   const AppContext& context = handle.context();
-  ApplicationState& app = handle.internal();
+  ApplicationState& app = *handle.shared_state();
   if (command == "bundle_type") {
     resolve_json(message, nullptr);
   } else if (command == "identifier") {
@@ -26,27 +47,9 @@ bool invoke_app(std::string_view command, InvokeMessage& message, Application& h
   } else if (command == "supports_multiple_windows") {
     resolve_json(message, true);
   } else if (command == "register_listener") {
-    // Application-level events (none are sent on this desktop) share the event registry.
-    auto event = string_arg(message, "event");
-    auto handler = event ? int_arg(message, "handler") : Result<std::int64_t>(0);
-    if (!event || !handler) {
-      reject_text(message, !event ? event.error() : handler.error());
-    } else {
-      const std::uint64_t id = app.next_listener_id++;
-      app.listeners.push_back({id, "app:" + *event, message.window_label, *handler});
-      resolve_json(message, id);
-    }
+    answer(message, register_listener(app, message));
   } else if (command == "remove_listener") {
-    auto event = string_arg(message, "event");
-    auto id = event ? int_arg(message, "id") : Result<std::int64_t>(0);
-    if (!event || !id) {
-      reject_text(message, !event ? event.error() : id.error());
-    } else {
-      std::erase_if(app.listeners, [&](const EventListener& listener) {
-        return listener.id == static_cast<std::uint64_t>(*id) && listener.event == "app:" + *event;
-      });
-      resolve_json(message, nullptr);
-    }
+    answer(message, remove_listener(app, message));
   } else {
     return false;
   }
@@ -61,8 +64,6 @@ bool invoke_resources(std::string_view command, InvokeMessage& message, Applicat
   return true;
 }
 
-}  // namespace
-
 Plugin app_module() {
   return Plugin{"app", nullptr, &invoke_app};
 }
@@ -71,6 +72,7 @@ Plugin resources_module() {
   return Plugin{"resources", nullptr, &invoke_resources};
 }
 
+// Every command answers that it is not supported.
 Plugin unsupported_module(std::string_view name) {
   return Plugin{std::string(name), nullptr,
                 [](std::string_view, InvokeMessage& message, Application&) {
@@ -80,6 +82,8 @@ Plugin unsupported_module(std::string_view name) {
                   return true;
                 }};
 }
+
+}  // namespace
 
 std::vector<Plugin> core_modules() {
   return {app_module(),

@@ -1,10 +1,11 @@
+#include "shell/detail/path_module.hpp"
+
 #include <glib.h>
 
 #include <filesystem>
 #include <map>
 
 #include "shell/application.hpp"
-#include "shell/core_modules.hpp"
 #include "shell/paths.hpp"
 #include "shell/plugin_args.hpp"
 
@@ -15,11 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 
 Result<std::vector<std::string>> paths_arg(const InvokeMessage& message) {
-  auto paths = json_arg(message, "paths");
-  if (!paths) return failure(paths.error());
-  if (!paths->is_array()) return failure("invalid args `paths` for command: expected a sequence");
+  const nlohmann::json paths = TRY(json_arg(message, "paths"));
+  if (!paths.is_array()) return failure("invalid args `paths` for command: expected a sequence");
   std::vector<std::string> parts;
-  for (const auto& part : *paths) {
+  for (const auto& part : paths) {
     if (!part.is_string()) return failure("invalid args `paths`: expected strings");
     parts.push_back(part.get<std::string>());
   }
@@ -70,34 +70,30 @@ std::optional<fs::path> base_directory(const std::string& name, const Applicatio
 Result<nlohmann::json> run_path_command(std::string_view command, const InvokeMessage& message,
                                         const Application& app) {
   if (command == "join" || command == "resolve") {
-    auto parts = paths_arg(message);
-    if (!parts) return failure(parts.error());
-    fs::path path = joined(*parts);
+    fs::path path = joined(TRY(paths_arg(message)));
     if (command == "resolve") path = fs::current_path() / path;
     return normal_text(path);
   }
   if (command == "resolve_directory") {
-    auto directory = string_arg(message, "directory");
-    if (!directory) return failure(directory.error());
-    auto base = base_directory(*directory, app);
-    if (!base) return failure("unknown directory `" + *directory + "`");
+    const std::string directory = TRY(string_arg(message, "directory"));
+    auto base = base_directory(directory, app);
+    if (!base) return failure("unknown directory `" + directory + "`");
     const nlohmann::json* sub = find_payload_member(message, "path");
     if (sub != nullptr && sub->is_string()) *base /= sub->get<std::string>();
     return normal_text(*base);
   }
-  auto text = string_arg(message, "path");
-  if (!text) return failure(text.error());
-  const fs::path path(*text);
+  const std::string text = TRY(string_arg(message, "path"));
+  const fs::path path(text);
   if (command == "is_absolute") return path.is_absolute();
   if (command == "normalize") return normal_text(path);
   if (command == "dirname") {
     const fs::path parent = fs::path(normal_text(path)).parent_path();
-    if (parent.empty()) return failure("path `" + *text + "` has no parent");
+    if (parent.empty()) return failure("path `" + text + "` has no parent");
     return parent.string();
   }
   if (command == "extname") {
     const fs::path extension = path.filename().extension();
-    if (extension.empty()) return failure("path `" + *text + "` has no extension");
+    if (extension.empty()) return failure("path `" + text + "` has no extension");
     return extension.string().substr(1);
   }
   // basename
