@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <stdexcept>
 
 #include "fixture/shell_harness.hpp"
 #include "fixture/test_context.hpp"
 #include "shell/application.hpp"
 #include "shell/plugins.hpp"
+#include "support/dbus_session.hpp"
 
 namespace velmoria {
 namespace {
@@ -33,14 +33,8 @@ constexpr const char* INTERFACE_XML = R"(<node>
 // A notification server on the private session bus, on a connection of its own.
 class NotificationServer {
  public:
-  NotificationServer() {
-    GError* error = nullptr;
-    connection_ = g_dbus_connection_new_for_address_sync(
-        std::getenv("DBUS_SESSION_BUS_ADDRESS"),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    if (connection_ == nullptr) throw std::runtime_error(error->message);
+  NotificationServer()
+      : connection_(testing::connect_to_bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"))) {
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(INTERFACE_XML, nullptr);
     static const GDBusInterfaceVTable VTABLE{&NotificationServer::on_call, nullptr, nullptr, {}};
     registration_ =

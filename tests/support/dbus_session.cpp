@@ -1,6 +1,7 @@
 #include "support/dbus_session.hpp"
 
 #include <memory>
+#include <stdexcept>
 
 #include "support/ready_line_process.hpp"
 
@@ -25,6 +26,21 @@ DbusSession::~DbusSession() {
 const std::string& shared_session_bus() {
   static const auto bus = std::make_unique<DbusSession>();
   return bus->address();
+}
+
+GDBusConnection* connect_to_bus(const std::string& address) {
+  GError* error = nullptr;
+  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (connection == nullptr) {
+    const std::string message = "cannot connect to the bus at " + address + ": " + error->message;
+    g_error_free(error);
+    throw std::runtime_error(message);
+  }
+  return connection;
 }
 
 }  // namespace velmoria::testing

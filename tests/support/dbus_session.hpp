@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gio/gio.h>
+
 #include <optional>
 #include <string>
 
@@ -32,5 +34,10 @@ class DbusSession {
 // One private session bus for the rest of the test program, started at the first call: GDBus and
 // libsecret keep their connection to the session bus until the process ends. Its address.
 const std::string& shared_session_bus();
+
+// A connection of its own to the message bus at `address`, authenticated and registered with the
+// bus as GDBus makes its session connection; the caller owns it. Throws std::runtime_error with
+// the bus's reason when it cannot connect.
+GDBusConnection* connect_to_bus(const std::string& address);
 
 }  // namespace velmoria::testing

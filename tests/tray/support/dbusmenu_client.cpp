@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "support/dbus_session.hpp"
 #include "support/eventually.hpp"
 
 namespace velmoria::testing {
@@ -41,18 +42,7 @@ void flatten_into(const MenuNode& node, std::vector<const MenuNode*>& out) {
 }  // namespace
 
 DbusMenuClient::DbusMenuClient(const std::string& bus_address, const NotifierItem& item)
-    : bus_name_(item.bus_name) {
-  GError* error = nullptr;
-  connection_ = g_dbus_connection_new_for_address_sync(
-      bus_address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (connection_ == nullptr) {
-    std::string message = error->message;
-    g_error_free(error);
-    throw std::runtime_error("menu client cannot connect: " + message);
-  }
+    : connection_(connect_to_bus(bus_address)), bus_name_(item.bus_name) {
   GVariant* reply = call(item.object_path, "org.freedesktop.DBus.Properties", "Get",
                          g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"), "(v)");
   GVariant* value = nullptr;
