@@ -60,89 +60,24 @@ GVariant* on_property(GDBusConnection*, const gchar*, const gchar*, const gchar*
 
 const GDBusInterfaceVTable VTABLE = {on_method, on_property, nullptr, {}};
 
-void on_name_acquired(GDBusConnection*, const gchar*, gpointer data) {
-  static_cast<SlowSecretService*>(data)->name_acquired();
-}
-
-std::runtime_error connect_error(GError* error) {
-  std::string message = std::string("secret service cannot connect: ") + error->message;
-  g_error_free(error);
-  return std::runtime_error(message);
-}
-
 }  // namespace
 
 SlowSecretService::SlowSecretService(const std::string& bus_address, std::string password)
-    : password_(std::move(password)) {
-  context_ = g_main_context_new();
-  loop_ = g_main_loop_new(context_, FALSE);
-  // Method calls are dispatched to the context that is the thread's default at registration.
-  g_main_context_push_thread_default(context_);
-  GError* error = nullptr;
-  connection_ = g_dbus_connection_new_for_address_sync(
-      bus_address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (connection_ != nullptr) {
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(INTROSPECTION, nullptr);
-    object_id_ = g_dbus_connection_register_object(connection_, SERVICE_PATH, node->interfaces[0],
-                                                   &VTABLE, this, nullptr, nullptr);
-    g_dbus_node_info_unref(node);
-    // Queued behind an owner that is still leaving (the keyring of an earlier test).
-    owner_id_ = g_bus_own_name_on_connection(connection_, "org.freedesktop.secrets",
-                                             G_BUS_NAME_OWNER_FLAGS_NONE, on_name_acquired, nullptr,
-                                             this, nullptr);
-  }
-  g_main_context_pop_thread_default(context_);
-  if (connection_ == nullptr) throw connect_error(error);
-
-  thread_ = std::thread([this] {
-    g_main_context_push_thread_default(context_);
-    g_main_loop_run(loop_);
-    g_main_context_pop_thread_default(context_);
-  });
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return owned_; })) {
-    lock.unlock();
-    stop();
-    throw std::runtime_error("secret service name not taken");
-  }
+    : password_(std::move(password)),
+      service_(bus_address,
+               {"org.freedesktop.secrets", SERVICE_PATH, INTROSPECTION, &VTABLE, this}) {
+  if (!service_.owns_name()) throw std::runtime_error("secret service name not taken");
 }
 
 SlowSecretService::~SlowSecretService() {
   // Released before the end, so that the next owner (a later test's) finds the name free.
   GVariant* reply = g_dbus_connection_call_sync(
-      connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "ReleaseName", g_variant_new("(s)", "org.freedesktop.secrets"), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+      service_.connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+      "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", "org.freedesktop.secrets"),
+      nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
   if (reply != nullptr) g_variant_unref(reply);
-  stop();
-}
-
-void SlowSecretService::stop() {
-  // Through the loop's own context: a quit before the loop has begun to run would be lost.
-  g_main_context_invoke(
-      context_,
-      [](gpointer loop) {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
-        return G_SOURCE_REMOVE;
-      },
-      loop_);
-  if (thread_.joinable()) thread_.join();
+  service_.stop();
   for (GDBusMethodInvocation* invocation : held_) g_object_unref(invocation);
-  g_bus_unown_name(owner_id_);
-  g_dbus_connection_unregister_object(connection_, object_id_);
-  g_dbus_connection_close_sync(connection_, nullptr, nullptr);
-  g_object_unref(connection_);
-  g_main_loop_unref(loop_);
-  g_main_context_unref(context_);
-}
-
-void SlowSecretService::name_acquired() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  owned_ = true;
-  changed_.notify_all();
 }
 
 bool SlowSecretService::wait_for_held_reply(std::chrono::milliseconds timeout) {
@@ -162,7 +97,7 @@ void SlowSecretService::release() {
 
 void SlowSecretService::vanish() {
   // The bus answers each caller whose reply is still owed with an error of its own.
-  g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+  g_dbus_connection_close_sync(service_.connection(), nullptr, nullptr);
 }
 
 void SlowSecretService::secrets_requested(GDBusMethodInvocation* invocation) {

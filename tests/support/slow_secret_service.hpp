@@ -6,8 +6,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/threaded_bus_service.hpp"
 
 namespace velmoria::testing {
 
@@ -31,25 +32,18 @@ class SlowSecretService {
   void vanish();
 
   // Called on the service's thread.
-  void name_acquired();
   void secrets_requested(GDBusMethodInvocation* invocation);
 
  private:
   void send_secrets(GDBusMethodInvocation* invocation);
-  void stop();
 
   const std::string password_;
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
-  GDBusConnection* connection_ = nullptr;
-  guint object_id_ = 0;
-  guint owner_id_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool owned_ = false;
   bool released_ = false;
   std::vector<GDBusMethodInvocation*> held_;
+  // Last: it calls in as soon as it is built, and its thread ends before the rest goes.
+  ThreadedBusService service_;
 };
 
 }  // namespace velmoria::testing

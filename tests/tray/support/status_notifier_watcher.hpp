@@ -1,14 +1,13 @@
 #pragma once
 
-#include <gio/gio.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
+
+#include "support/threaded_bus_service.hpp"
 
 namespace velmoria::testing {
 
@@ -23,7 +22,6 @@ struct NotifierItem {
 class StatusNotifierWatcher {
  public:
   explicit StatusNotifierWatcher(const std::string& bus_address);
-  ~StatusNotifierWatcher();
   StatusNotifierWatcher(const StatusNotifierWatcher&) = delete;
   StatusNotifierWatcher& operator=(const StatusNotifierWatcher&) = delete;
 
@@ -35,20 +33,14 @@ class StatusNotifierWatcher {
 
   // Called on the watcher's thread.
   void item_registered(const std::string& sender, const std::string& service);
-  void name_acquired();
 
  private:
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
-  GDBusConnection* connection_ = nullptr;
-  guint owner_id_ = 0;
-  guint object_id_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool owned_ = false;
   std::optional<NotifierItem> item_;
   std::set<std::string> senders_;
+  // Last: it calls in as soon as it is built, and its thread ends before the rest goes.
+  ThreadedBusService service_;
 };
 
 }  // namespace velmoria::testing
