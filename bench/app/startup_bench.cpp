@@ -20,13 +20,11 @@
 #include "app/run.hpp"
 #include "config/embedded_assets.hpp"
 #include "shell/asset_protocol.hpp"
-#include "status_notifier_watcher.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/child_processes.hpp"
-#include "support/dbus_session.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
-#include "support/xvfb.hpp"
+#include "tray_desktop.hpp"
 
 using namespace velmoria;
 
@@ -228,18 +226,11 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--program") == 0) run_program_child();
   if (argc == 2 && std::strcmp(argv[1], "--floor") == 0) run_floor_child();
 
-  // One X server, sound device and session bus with a tray host for every child.
-  velmoria::testing::Xvfb xvfb;
-  velmoria::testing::ScopedEnv display("DISPLAY", xvfb.display());
+  // One desktop with a tray host, and one sound device, for every child.
+  const velmoria::testing::TrayDesktop desktop;
   velmoria::testing::AlsaDeviceOptions silent;
   silent.keep_output = false;
   velmoria::testing::AlsaTestDevice alsa(silent);
-  velmoria::testing::DbusSession bus;
-  velmoria::testing::ScopedEnv bus_address("DBUS_SESSION_BUS_ADDRESS", bus.address());
-  velmoria::testing::StatusNotifierWatcher watcher(bus.address());
-  velmoria::testing::ScopedEnv no_accessibility("NO_AT_BRIDGE", "1");
-  velmoria::testing::TempDir runtime;
-  velmoria::testing::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.path().string());
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

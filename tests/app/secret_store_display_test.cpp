@@ -12,13 +12,11 @@
 #include "fixture/asset_fixture.hpp"
 #include "main_thread.hpp"
 #include "page_reports.hpp"
-#include "status_notifier_watcher.hpp"
 #include "support/alsa_test_device.hpp"
-#include "support/dbus_session.hpp"
 #include "support/scoped_env.hpp"
 #include "support/slow_secret_service.hpp"
 #include "support/temp_dir.hpp"
-#include "support/xvfb.hpp"
+#include "tray_desktop.hpp"
 
 namespace velmoria {
 namespace {
@@ -42,10 +40,7 @@ shell.listen("navigate", () => shell.invoke("get_status", {})
 class SecretStoreWait : public ::testing::Test {
  protected:
   SecretStoreWait()
-      : display_("DISPLAY", xvfb_.display()),
-        no_accessibility_("NO_AT_BRIDGE", "1"),
-        runtime_dir_("XDG_RUNTIME_DIR", dirs_.path().string()),
-        data_home_("XDG_DATA_HOME", (dirs_.path() / "data").string()),
+      : data_home_("XDG_DATA_HOME", (dirs_.path() / "data").string()),
         config_home_("XDG_CONFIG_HOME", (dirs_.path() / "config").string()),
         page_({{"/index.html",
                 "<!doctype html><html><head><meta charset=\"utf-8\"><title>t</title>"
@@ -68,13 +63,11 @@ class SecretStoreWait : public ::testing::Test {
     return *app;
   }
 
-  testing::Xvfb xvfb_;
-  testing::DbusSession bus_;
-  testing::TempDir dirs_;
+  testing::TrayDesktop desktop_;
   testing::AlsaTestDevice alsa_;
-  testing::ScopedEnv display_, no_accessibility_, runtime_dir_, data_home_, config_home_;
-  testing::StatusNotifierWatcher watcher_{bus_.address()};
-  testing::SlowSecretService keyring_{bus_.address(), "stored.jwt.token"};
+  testing::TempDir dirs_;
+  testing::ScopedEnv data_home_, config_home_;
+  testing::SlowSecretService keyring_{desktop_.bus_address(), "stored.jwt.token"};
   testing::AssetFixture page_;
   testing::PageReports reports_;
 };
@@ -84,9 +77,9 @@ TEST_F(SecretStoreWait, WindowAndTrayAnswerWhileTheKeyringWaits) {
   // The checks run in a lambda of their own, so a failed assertion still ends the run below.
   const auto drive = [&] {
     try {
-      auto item = watcher_.wait_for_item();
+      auto item = desktop_.watcher().wait_for_item();
       ASSERT_TRUE(item) << "the indicator never registered";
-      testing::DbusMenuClient menu(bus_.address(), *item);
+      testing::DbusMenuClient menu(desktop_.bus_address(), *item);
       ASSERT_EQ(reports_.wait_for(1), std::vector<std::string>{"asked"});
       ASSERT_TRUE(keyring_.wait_for_held_reply()) << "the lookup never reached the keyring";
 

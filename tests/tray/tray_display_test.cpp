@@ -11,13 +11,13 @@
 #include "main_thread.hpp"
 #include "page_reports.hpp"
 #include "shell/application.hpp"
-#include "status_notifier_watcher.hpp"
 #include "support/dbus_session.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "support/xvfb.hpp"
 #include "tray/tray_handlers.hpp"
 #include "tray/tray_menu.hpp"
+#include "tray_desktop.hpp"
 
 namespace velmoria {
 namespace {
@@ -48,11 +48,7 @@ bool record_page_report(InvokeMessage message, StateRegistry&) {
 class TrayTest : public ::testing::Test {
  protected:
   TrayTest()
-      : display_("DISPLAY", xvfb_.display()),
-        bus_address_("DBUS_SESSION_BUS_ADDRESS", bus_.address()),
-        no_accessibility_("NO_AT_BRIDGE", "1"),
-        runtime_dir_("XDG_RUNTIME_DIR", runtime_.path().string()),
-        page_({{"/index.html",
+      : page_({{"/index.html",
                 "<!doctype html><html><head><meta charset=\"utf-8\"><title>t</title>"
                 "<script src=\"/app.js\"></script></head><body></body></html>"},
                {"/app.js", PAGE_SCRIPT}},
@@ -84,11 +80,7 @@ class TrayTest : public ::testing::Test {
   // Kept once setup has run: until then the window does not exist and the main context is not
   // yet owned by the loop, so main-thread calls would run on the calling thread.
   std::promise<void> set_up_;
-  testing::Xvfb xvfb_;
-  testing::DbusSession bus_;
-  testing::TempDir runtime_;
-  testing::ScopedEnv display_, bus_address_, no_accessibility_, runtime_dir_;
-  testing::StatusNotifierWatcher watcher_{bus_.address()};
+  testing::TrayDesktop desktop_;
   testing::AssetFixture page_;
   testing::PageReports reports_;
 };
@@ -98,9 +90,9 @@ TEST_F(TrayTest, MenuExportedOverDbusDrivesTheWindowAndThePage) {
   // The checks run in a lambda of their own, so a failed assertion still ends the run below.
   const auto drive = [&] {
     try {
-      auto item = watcher_.wait_for_item();
+      auto item = desktop_.watcher().wait_for_item();
       ASSERT_TRUE(item) << "the indicator never registered";
-      testing::DbusMenuClient menu(bus_.address(), *item);
+      testing::DbusMenuClient menu(desktop_.bus_address(), *item);
       const testing::MenuNode root = menu.layout();
 
       std::vector<std::string> top;
