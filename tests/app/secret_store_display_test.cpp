@@ -1,22 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/run.hpp"
 #include "commands/invoke_handler.hpp"
 #include "config/build_context.hpp"
-#include "dbusmenu_client.hpp"
 #include "fixture/asset_fixture.hpp"
-#include "main_thread.hpp"
 #include "page_reports.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/scoped_env.hpp"
 #include "support/slow_secret_service.hpp"
 #include "support/temp_dir.hpp"
 #include "tray_desktop.hpp"
+#include "tray_driver.hpp"
 
 namespace velmoria {
 namespace {
@@ -74,38 +71,22 @@ class SecretStoreWait : public ::testing::Test {
 
 TEST_F(SecretStoreWait, WindowAndTrayAnswerWhileTheKeyringWaits) {
   Application app = build();
-  // The checks run in a lambda of their own, so a failed assertion still ends the run below.
-  const auto drive = [&] {
-    try {
-      auto item = desktop_.watcher().wait_for_item();
-      ASSERT_TRUE(item) << "the indicator never registered";
-      testing::DbusMenuClient menu(desktop_.bus_address(), *item);
-      ASSERT_EQ(reports_.wait_for(1), std::vector<std::string>{"asked"});
-      ASSERT_TRUE(keyring_.wait_for_held_reply()) << "the lookup never reached the keyring";
+  const auto drive = [&](testing::DbusMenuClient& menu) {
+    ASSERT_EQ(reports_.wait_for(1), std::vector<std::string>{"asked"});
+    ASSERT_TRUE(keyring_.wait_for_held_reply()) << "the lookup never reached the keyring";
 
-      // While the keyring holds its answer, the tray answers, and its Settings item reaches
-      // the page, whose status call is answered.
-      const testing::MenuNode root = menu.layout();
-      menu.click(testing::id_of(root, "⚙ Settings..."));
-      EXPECT_EQ(reports_.wait_for(2), (std::vector<std::string>{"asked", "status idle"}));
+    // While the keyring holds its answer, the tray answers, and its Settings item reaches the
+    // page, whose status call is answered.
+    const testing::MenuNode root = menu.layout();
+    menu.click(testing::id_of(root, "⚙ Settings..."));
+    EXPECT_EQ(reports_.wait_for(2), (std::vector<std::string>{"asked", "status idle"}));
 
-      keyring_.release();
-      EXPECT_EQ(reports_.wait_for(3),
-                (std::vector<std::string>{"asked", "status idle", "token stored.jwt.token"}));
-      menu.click(testing::id_of(root, "Quit Velmoria"));
-    } catch (const std::exception& error) {
-      ADD_FAILURE() << error.what();
-    }
+    keyring_.release();
+    EXPECT_EQ(reports_.wait_for(3),
+              (std::vector<std::string>{"asked", "status idle", "token stored.jwt.token"}));
+    menu.click(testing::id_of(root, "Quit Velmoria"));
   };
-  std::thread driver([&] {
-    drive();
-    if (::testing::Test::HasFailure()) {
-      keyring_.release();
-      testing::on_main_thread([&] { app.exit(1); });
-    }
-  });
-  EXPECT_EQ(app.run(ignore_run_event), 0);
-  driver.join();
+  EXPECT_EQ(testing::run_driven_by_tray(app, desktop_, drive, [&] { keyring_.release(); }), 0);
 }
 
 }  // namespace

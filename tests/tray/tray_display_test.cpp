@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "config/build_context.hpp"
-#include "dbusmenu_client.hpp"
 #include "fixture/asset_fixture.hpp"
 #include "main_thread.hpp"
 #include "page_reports.hpp"
@@ -18,6 +17,7 @@
 #include "tray/tray_handlers.hpp"
 #include "tray/tray_menu.hpp"
 #include "tray_desktop.hpp"
+#include "tray_driver.hpp"
 
 namespace velmoria {
 namespace {
@@ -87,80 +87,67 @@ class TrayTest : public ::testing::Test {
 
 TEST_F(TrayTest, MenuExportedOverDbusDrivesTheWindowAndThePage) {
   Application app = build();
-  // The checks run in a lambda of their own, so a failed assertion still ends the run below.
-  const auto drive = [&] {
-    try {
-      auto item = desktop_.watcher().wait_for_item();
-      ASSERT_TRUE(item) << "the indicator never registered";
-      testing::DbusMenuClient menu(desktop_.bus_address(), *item);
-      const testing::MenuNode root = menu.layout();
+  const auto drive = [&](testing::DbusMenuClient& menu) {
+    const testing::MenuNode root = menu.layout();
 
-      std::vector<std::string> top;
-      for (const auto& node : root.children)
-        top.push_back(node.type == "separator" ? "-" : node.label);
-      EXPECT_EQ(top, (std::vector<std::string>{"Velmoria — Waiting...", "-", "▶ Play/Pause",
-                                               "Override Context", "-",
-                                               "⚠️ I feel unwell — Stop now", "-",
-                                               "⚙ Settings...", "-", "Quit Velmoria"}));
-      std::vector<std::string> overrides;
-      ASSERT_EQ(root.children.size(), 10u);
-      for (const auto& node : root.children[3].children) overrides.push_back(node.label);
-      EXPECT_EQ(overrides,
-                (std::vector<std::string>{"🧠 Focus (Beta 15 Hz)", "🌊 Relax (Alpha 10 Hz)",
-                                          "🎨 Creative (Theta 6 Hz)", "🌙 Sleep (Delta 2 Hz)",
-                                          "🔇 Meeting-safe (Pause)", "⏹ Turn Off"}));
+    std::vector<std::string> top;
+    for (const auto& node : root.children)
+      top.push_back(node.type == "separator" ? "-" : node.label);
+    EXPECT_EQ(
+        top, (std::vector<std::string>{"Velmoria — Waiting...", "-", "▶ Play/Pause",
+                                       "Override Context", "-", "⚠️ I feel unwell — Stop now",
+                                       "-", "⚙ Settings...", "-", "Quit Velmoria"}));
+    std::vector<std::string> overrides;
+    ASSERT_EQ(root.children.size(), 10u);
+    for (const auto& node : root.children[3].children) overrides.push_back(node.label);
+    EXPECT_EQ(overrides,
+              (std::vector<std::string>{"🧠 Focus (Beta 15 Hz)", "🌊 Relax (Alpha 10 Hz)",
+                                        "🎨 Creative (Theta 6 Hz)", "🌙 Sleep (Delta 2 Hz)",
+                                        "🔇 Meeting-safe (Pause)", "⏹ Turn Off"}));
 
-      ASSERT_EQ(reports_.wait_for(1).front(), "ready");
-      // Items that leave the window hidden; the status line sends nothing at all.
-      struct Click {
-        std::string label;
-        std::string report;
-      };
-      const std::vector<Click> hidden_clicks = {
-          {"Velmoria — Waiting...", ""},
-          {"⚠️ I feel unwell — Stop now", "discomfort-stop null"},
-          {"🧠 Focus (Beta 15 Hz)", "override-context \"Focus\""},
-          {"🌊 Relax (Alpha 10 Hz)", "override-context \"Relax\""},
-          {"🎨 Creative (Theta 6 Hz)", "override-context \"Creative\""},
-          {"🌙 Sleep (Delta 2 Hz)", "override-context \"Sleep\""},
-          {"🔇 Meeting-safe (Pause)", "override-context \"Meeting\""},
-          {"⏹ Turn Off", "override-context \"Off\""},
-      };
-      std::vector<std::string> expected = {"ready"};
-      for (const auto& click : hidden_clicks) {
-        menu.click(testing::id_of(root, click.label));
-        if (!click.report.empty()) expected.push_back(click.report);
-      }
-      EXPECT_EQ(reports_.wait_for(expected.size()), expected);
-      EXPECT_FALSE(visible(app));
-
-      menu.click(testing::id_of(root, "▶ Play/Pause"));
-      expected.push_back("tray-toggle null");
-      EXPECT_EQ(reports_.wait_for(expected.size()), expected);
-      EXPECT_TRUE(visible(app));
-      // Play/Pause on a visible window keeps it visible and still tells the page.
-      menu.click(testing::id_of(root, "▶ Play/Pause"));
-      expected.push_back("tray-toggle null");
-      EXPECT_EQ(reports_.wait_for(expected.size()), expected);
-      EXPECT_TRUE(visible(app));
-
-      on_main_thread([&] { (void)app.window("main")->hide(); });
-      menu.click(testing::id_of(root, "⚙ Settings..."));
-      expected.push_back("navigate \"/settings\"");
-      EXPECT_EQ(reports_.wait_for(expected.size()), expected);
-      EXPECT_TRUE(visible(app));
-
-      menu.click(testing::id_of(root, "Quit Velmoria"));
-    } catch (const std::exception& error) {
-      ADD_FAILURE() << error.what();
+    ASSERT_EQ(reports_.wait_for(1).front(), "ready");
+    // Items that leave the window hidden; the status line sends nothing at all.
+    struct Click {
+      std::string label;
+      std::string report;
+    };
+    const std::vector<Click> hidden_clicks = {
+        {"Velmoria — Waiting...", ""},
+        {"⚠️ I feel unwell — Stop now", "discomfort-stop null"},
+        {"🧠 Focus (Beta 15 Hz)", "override-context \"Focus\""},
+        {"🌊 Relax (Alpha 10 Hz)", "override-context \"Relax\""},
+        {"🎨 Creative (Theta 6 Hz)", "override-context \"Creative\""},
+        {"🌙 Sleep (Delta 2 Hz)", "override-context \"Sleep\""},
+        {"🔇 Meeting-safe (Pause)", "override-context \"Meeting\""},
+        {"⏹ Turn Off", "override-context \"Off\""},
+    };
+    std::vector<std::string> expected = {"ready"};
+    for (const auto& click : hidden_clicks) {
+      menu.click(testing::id_of(root, click.label));
+      if (!click.report.empty()) expected.push_back(click.report);
     }
+    EXPECT_EQ(reports_.wait_for(expected.size()), expected);
+    EXPECT_FALSE(visible(app));
+
+    menu.click(testing::id_of(root, "▶ Play/Pause"));
+    expected.push_back("tray-toggle null");
+    EXPECT_EQ(reports_.wait_for(expected.size()), expected);
+    EXPECT_TRUE(visible(app));
+    // Play/Pause on a visible window keeps it visible and still tells the page.
+    menu.click(testing::id_of(root, "▶ Play/Pause"));
+    expected.push_back("tray-toggle null");
+    EXPECT_EQ(reports_.wait_for(expected.size()), expected);
+    EXPECT_TRUE(visible(app));
+
+    on_main_thread([&] { (void)app.window("main")->hide(); });
+    menu.click(testing::id_of(root, "⚙ Settings..."));
+    expected.push_back("navigate \"/settings\"");
+    EXPECT_EQ(reports_.wait_for(expected.size()), expected);
+    EXPECT_TRUE(visible(app));
+
+    menu.click(testing::id_of(root, "Quit Velmoria"));
   };
-  std::thread driver([&] {
-    drive();
-    if (::testing::Test::HasFailure()) on_main_thread([&] { app.exit(1); });
-  });
-  EXPECT_EQ(app.run(ignore_run_event), 0);
-  driver.join();
+  EXPECT_EQ(testing::run_driven_by_tray(app, desktop_, drive), 0);
 }
 
 TEST_F(TrayTest, OnlyALeftButtonReleaseTogglesTheWindow) {
