@@ -8,8 +8,6 @@
 #include "desktop/secret_store.hpp"
 #include "support/dbus_session.hpp"
 #include "support/keyring_daemon.hpp"
-#include "support/scoped_env.hpp"
-#include "support/temp_dir.hpp"
 
 namespace velmoria::testing {
 namespace {
@@ -27,9 +25,6 @@ class SecretStoreCommands : public ::testing::Test {
 };
 
 TEST_F(SecretStoreCommands, SetGetAndDeleteAnswerWithTheirJson) {
-  TempDir home;
-  ScopedEnv home_env("HOME", home.path().string());
-  ScopedEnv runtime("XDG_RUNTIME_DIR", home.path().string());
   KeyringDaemon keyring;
 
   EXPECT_EQ(call_answered_later(states, "secret_store_get").value(), "null");

@@ -15,9 +15,7 @@
 #include "support/dbus_session.hpp"
 #include "support/keyring_daemon.hpp"
 #include "support/main_context.hpp"
-#include "support/scoped_env.hpp"
 #include "support/slow_secret_service.hpp"
-#include "support/temp_dir.hpp"
 
 namespace velmoria::testing {
 namespace {
@@ -88,9 +86,6 @@ class SecretStoreTest : public ::testing::Test {
 };
 
 TEST_F(SecretStoreTest, KeepsReplacesAndClearsTheToken) {
-  TempDir home;
-  ScopedEnv home_env("HOME", home.path().string());
-  ScopedEnv runtime("XDG_RUNTIME_DIR", home.path().string());
   KeyringDaemon keyring;
 
   EXPECT_EQ(answered(start_lookup()), "none");
@@ -105,9 +100,6 @@ TEST_F(SecretStoreTest, KeepsReplacesAndClearsTheToken) {
 // The page does not wait for one call before it makes the next (it stores the token without
 // waiting, and the user may sign out at once): they take effect in the order made.
 TEST_F(SecretStoreTest, CallsMadeTogetherTakeEffectInTheOrderMade) {
-  TempDir home;
-  ScopedEnv home_env("HOME", home.path().string());
-  ScopedEnv runtime("XDG_RUNTIME_DIR", home.path().string());
   KeyringDaemon keyring;
 
   std::vector<std::function<std::string()>> outcomes;
