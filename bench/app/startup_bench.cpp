@@ -228,9 +228,7 @@ int main(int argc, char** argv) {
 
   // One desktop with a tray host, and one sound device, for every child.
   const velmoria::testing::TrayDesktop desktop;
-  velmoria::testing::AlsaDeviceOptions silent;
-  silent.keep_output = false;
-  velmoria::testing::AlsaTestDevice alsa(silent);
+  const velmoria::testing::AlsaTestDevice alsa;
 
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
