@@ -4,23 +4,23 @@
 #include <exception>
 
 #include "core/hex_digit.hpp"
-#include "shell/asset_protocol.hpp"
 #include "shell/detail/application_state.hpp"
 #include "shell/detail/core_modules.hpp"
 #include "shell/detail/events.hpp"
 #include "shell/detail/native_window.hpp"
 #include "shell/detail/web_context.hpp"
 #include "shell/paths.hpp"
+#include "shell/random_nonce.hpp"
 #include "shell/single_instance.hpp"
 
 namespace velmoria {
 
 namespace {
 
-std::string hex_token() {
+Result<std::string> hex_token() {
   std::string token;
   for (int part = 0; part < 2; ++part) {
-    std::uint64_t value = random_nonce();
+    std::uint64_t value = TRY(random_nonce());
     for (int i = 0; i < 16; ++i, value >>= 4) token.push_back(HEX_DIGITS[value & 15]);
   }
   return token;
@@ -181,7 +181,7 @@ Result<Application> ApplicationBuilder::build(AppContext context) {
   state->on_activate = on_activate_;
   state->background_color = background_color_;
   state->hardware_acceleration = hardware_acceleration_;
-  state->bridge_token = hex_token();
+  state->bridge_token = TRY(hex_token());
   state->web_context = web_context_in(app_data_dir(state->context.config.identifier));
   register_asset_scheme(state);
 

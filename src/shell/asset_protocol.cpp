@@ -1,7 +1,6 @@
 #include "shell/asset_protocol.hpp"
 
 #include <brotli/decode.h>
-#include <sys/random.h>
 
 #include <array>
 #include <memory>
@@ -61,12 +60,12 @@ Result<std::string> decompress(const AssetEntry& entry) {
 }
 
 // Replaces each occurrence of the placeholder with its own fresh number.
-std::vector<std::uint64_t> fill_nonces(std::string& page, std::string_view placeholder,
-                                       const NonceSource& nonce) {
+Result<std::vector<std::uint64_t>> fill_nonces(std::string& page, std::string_view placeholder,
+                                               const NonceSource& nonce) {
   std::vector<std::uint64_t> made;
   std::size_t at = 0;
   while ((at = page.find(placeholder, at)) != std::string::npos) {
-    made.push_back(nonce());
+    made.push_back(TRY(nonce()));
     const std::string number = std::to_string(made.back());
     page.replace(at, placeholder.size(), number);
     at += number.size();
@@ -75,17 +74,6 @@ std::vector<std::uint64_t> fill_nonces(std::string& page, std::string_view place
 }
 
 }  // namespace
-
-std::uint64_t random_nonce() {
-  std::uint64_t value = 0;
-  auto* bytes = reinterpret_cast<char*>(&value);
-  std::size_t filled = 0;
-  while (filled < sizeof value) {
-    const ssize_t got = ::getrandom(bytes + filled, sizeof value - filled, 0);
-    if (got > 0) filled += static_cast<std::size_t>(got);
-  }
-  return value;
-}
 
 std::string asset_key_for_path(std::string_view path) {
   if (!path.empty() && path.back() == '/') path.remove_suffix(1);
@@ -153,8 +141,8 @@ Result<AssetResponse> serve_asset(const AssetTable& table, const std::optional<s
   if (!ends_with(found_key, ".html") || !policy) return response;
 
   CspSources sources;
-  sources.script_nonces = fill_nonces(response.body, SCRIPT_NONCE_PLACEHOLDER, nonce);
-  sources.style_nonces = fill_nonces(response.body, STYLE_NONCE_PLACEHOLDER, nonce);
+  sources.script_nonces = TRY(fill_nonces(response.body, SCRIPT_NONCE_PLACEHOLDER, nonce));
+  sources.style_nonces = TRY(fill_nonces(response.body, STYLE_NONCE_PLACEHOLDER, nonce));
   sources.hashes.assign(table.global_hashes.begin(), table.global_hashes.end());
   if (const PageHashes* page = table.page_hashes.find(found_key); page != nullptr) {
     sources.hashes.insert(sources.hashes.end(), page->hashes.begin(), page->hashes.end());

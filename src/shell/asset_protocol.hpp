@@ -8,6 +8,7 @@
 
 #include "core/result.hpp"
 #include "shell/assets.hpp"
+#include "shell/random_nonce.hpp"
 
 namespace velmoria {
 
@@ -36,9 +37,8 @@ struct AssetResponse {
   std::optional<std::string> content_security_policy;
 };
 
-// A fresh random 64-bit number per call.
-using NonceSource = std::function<std::uint64_t()>;
-std::uint64_t random_nonce();
+// A fresh random 64-bit number per call, or why there is none.
+using NonceSource = std::function<Result<std::uint64_t>()>;
 
 // The asset key of a request path: one trailing "/" removed, percent-decoded (ill-formed UTF-8
 // becomes U+FFFD), one leading "/" removed, then "/" prefixed.
@@ -48,7 +48,8 @@ std::string asset_key_for_path(std::string_view path);
 std::string_view content_type_for(std::string_view key);
 
 // Looks the path up with its fallbacks, decompresses the hit and, for HTML under a policy, fills
-// the nonce placeholders and builds the policy header. Fails with "asset not found: {}".
+// the nonce placeholders and builds the policy header. Fails with "asset not found: {}", or with
+// the nonce source's failure.
 Result<AssetResponse> serve_asset(const AssetTable& table, const std::optional<std::string>& policy,
                                   std::string_view path, const NonceSource& nonce = random_nonce);
 
