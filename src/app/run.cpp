@@ -4,8 +4,8 @@
 
 #include "app/build_context_thread.hpp"
 #include "app/fatal.hpp"
+#include "app/run_end.hpp"
 #include "app/setup.hpp"
-#include "auth_server/auth_states.hpp"
 #include "commands/invoke_handler.hpp"
 #include "config/embedded_assets.hpp"
 #include "core/log.hpp"
@@ -49,13 +49,10 @@ std::shared_ptr<InstanceClaim> claim_the_session(std::string_view identifier) {
   return check->claim;
 }
 
-// The process ends without destroying the managed states, so a sign-in server still waiting is
-// let go here: its thread is joined before the exit, never left to log while statics go away.
+// The process ends without destroying the managed states, so what they hold that must not
+// outlive the run (threads, the database's log) is ended here, on every way out of the loop.
 void on_run_event(Application& app, RunEvent event) {
-  if (event != RunEvent::Exit) return;
-  if (auto* server = app.state().try_get<AuthServerState>()) {
-    server->running.with_lock([](std::optional<RunningLoopback>& running) { running.reset(); });
-  }
+  if (event == RunEvent::Exit) end_run(app.state());
 }
 
 }  // namespace

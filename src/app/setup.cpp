@@ -5,6 +5,7 @@
 
 #include "app/audio_output_log.hpp"
 #include "app/fatal.hpp"
+#include "app/quiet_fold.hpp"
 #include "app/startup_sync.hpp"
 #include "audio/audio_state.hpp"
 #include "commands/command_startup.hpp"
@@ -42,6 +43,7 @@ Result<void> setup(Application& app) {
 
   StateRegistry& states = app.state();
   manage_states(states, ManagedStates{.storage = std::move(*storage)});
+  fold_when_quiet(*states.try_get<StorageState>());
   start_commands(states);
   startup_sync(*states.try_get<StorageState>(), *states.try_get<AudioState>());
 

@@ -40,7 +40,9 @@ Result<SqliteConnection> open_connection(const std::filesystem::path& path) {
     return failure(std::move(message));
   }
   sqlite3_extended_result_codes(conn.get(), 1);
-  if (sqlite3_busy_timeout(conn.get(), 5000) != SQLITE_OK) return failure(conn.error_message());
+  if (sqlite3_busy_timeout(conn.get(), BUSY_TIMEOUT_MS) != SQLITE_OK) {
+    return failure(conn.error_message());
+  }
   return conn;
 }
 
@@ -74,6 +76,15 @@ Result<std::unique_ptr<StorageState>> open_storage(const std::filesystem::path& 
             logged.error());
   }
   return std::make_unique<StorageState>(std::move(*conn));
+}
+
+Result<void> close_storage(StorageState& storage) {
+  return storage.conn.with_lock([](SqliteConnection& conn) -> Result<void> {
+    if (!conn) return {};
+    auto folded = fold_write_ahead_log(conn, FoldMode::Truncating);
+    conn.reset();
+    return folded;
+  });
 }
 
 }  // namespace velmoria

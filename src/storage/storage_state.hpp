@@ -23,4 +23,10 @@ inline constexpr const char* DATABASE_FILE_NAME = "velmoria.db";
 // Errors: "Failed to open database: {}" or "Migration failed: {}".
 Result<std::unique_ptr<StorageState>> open_storage(const std::filesystem::path& data_directory);
 
+// At the end of the run: folds the write-ahead log into velmoria.db, empties the log file and
+// closes the connection, after which every storage call fails. Waits at most the busy timeout for
+// another process that holds the database, and closes all the same; the failure it returns then
+// says why the log still holds the latest changes. A second call does nothing.
+Result<void> close_storage(StorageState& storage);
+
 }  // namespace velmoria

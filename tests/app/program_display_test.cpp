@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/app_identity.hpp"
@@ -19,8 +25,11 @@
 #include "storage/storage_state.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/child_processes.hpp"
+#include "support/database_files.hpp"
 #include "support/dbus_session.hpp"
 #include "support/eventually.hpp"
+#include "support/immutable_path.hpp"
+#include "support/system_call_refusal.hpp"
 #include "support/temp_dir.hpp"
 #include "support/x11_client.hpp"
 #include "support/xvfb.hpp"
@@ -99,8 +108,10 @@ class ProgramTest : public ::testing::Test {
     testing::StatusNotifierWatcher watcher{bus.address()};
     testing::Program program;
 
-    Run(const ProgramTest& test, const fs::path& data_home, const fs::path& output)
-        : program(VELMORIA_PROGRAM, test.program_env(data_home, output, bus.address()), output) {}
+    Run(const ProgramTest& test, const fs::path& data_home, const fs::path& output,
+        const std::function<void()>& before_exec = nullptr)
+        : program(VELMORIA_PROGRAM, test.program_env(data_home, output, bus.address()), output,
+                  before_exec) {}
 
     std::unique_ptr<testing::DbusMenuClient> menu() {
       auto item = watcher.wait_for_item();
@@ -137,6 +148,27 @@ class ProgramTest : public ::testing::Test {
       }
     }
     return false;
+  }
+
+  // Waits for the start and the tray, then has the page answer the tray's stop item `stops`
+  // times: each answer stores one usage row. The tray's menu, or none after a failed check.
+  static std::unique_ptr<testing::DbusMenuClient> started_with_stops(Run& run, int stops) {
+    if (!run.program.wait_for_output(SUCCESS_LINE)) {
+      ADD_FAILURE() << "no start: " << run.program.err();
+      return nullptr;
+    }
+    auto menu = run.menu();
+    if (!menu) {
+      ADD_FAILURE() << "the tray never registered";
+      return nullptr;
+    }
+    for (int stop = 0; stop < stops; ++stop) {
+      if (!page_answers_stop(run, *menu)) {
+        ADD_FAILURE() << "the page did not answer the stop: " << run.program.out();
+        return nullptr;
+      }
+    }
+    return menu;
   }
 
   fs::path data_dir(const fs::path& data_home) const {
@@ -372,6 +404,128 @@ TEST_F(ProgramTest, AKilledWebProcessComesBackUntilItDiesThreeTimesInAMinute) {
                                    "times within 60 s (last: crashed); giving up"),
             std::string::npos)
       << run.program.out();
+}
+
+// What a backup of velmoria.db alone would hold: the discomfort stops the page stored.
+std::string stops_in_file_alone(const fs::path& database) {
+  const testing::Rows rows = testing::query_file_alone(
+      database, "SELECT COUNT(*) FROM usage_logs WHERE context_type = 'DiscomfortStop'");
+  return rows.empty() || rows[0].empty() ? "" : rows[0][0];
+}
+
+TEST_F(ProgramTest, AfterAQuitFromTheTrayTheDatabaseFileAloneHoldsEverySave) {
+  const fs::path data_home = dir_.path() / "data";
+  Run run(*this, data_home, dir_.path());
+  auto menu = started_with_stops(run, 3);
+  ASSERT_TRUE(menu);
+  // At once: the end of the run folds what the writes going quiet have not yet.
+  run.choose(*menu, "Quit Velmoria");
+  ASSERT_EQ(run.program.wait_for_exit(), 0) << run.program.err();
+  const fs::path database = data_dir(data_home) / "velmoria.db";
+  EXPECT_EQ(testing::log_file_size(database), 0);
+  EXPECT_EQ(stops_in_file_alone(database), "3");
+  EXPECT_EQ(run.program.out().find("[velmoria:storage]"), std::string::npos) << run.program.out();
+}
+
+TEST_F(ProgramTest, TwoQuietSecondsAfterTheLastSaveTheDatabaseFileAloneHoldsItAlsoAfterAKill) {
+  const fs::path data_home = dir_.path() / "data";
+  Run run(*this, data_home, dir_.path());
+  auto menu = started_with_stops(run, 3);
+  ASSERT_TRUE(menu);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const fs::path database = data_dir(data_home) / "velmoria.db";
+  EXPECT_EQ(stops_in_file_alone(database), "3");
+  ::kill(run.program.pid(), SIGKILL);
+  EXPECT_EQ(run.program.wait_for_exit(), std::nullopt);
+  EXPECT_FALSE(run.program.running());
+  EXPECT_EQ(stops_in_file_alone(database), "3");
+}
+
+// Another process holding the database, or a database file that cannot be written: the quit
+// waits at most the busy timeout, ends with status 0 and loses nothing.
+TEST_F(ProgramTest, AQuitWithTheDatabaseHeldOrReadOnlyEndsWithinTheBusyTimeout) {
+  struct Case {
+    const char* name;
+    bool read_only;
+    const char* warning;  // the one storage line of the run, or none
+  };
+  const Case cases[] = {
+      {"held by another process", false,
+       "[velmoria_lib][WARN] [velmoria:storage] Write-ahead log not folded into the database file "
+       "at exit, it keeps the latest changes: database is locked"},
+      {"read-only file", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data_home = dir_.path() / c.name / "data";
+    const fs::path out = dir_.path() / c.name;
+    const fs::path database = data_dir(data_home) / "velmoria.db";
+    fs::create_directories(data_dir(data_home));
+    {
+      auto earlier = open_storage(data_dir(data_home));
+      ASSERT_TRUE(earlier) << earlier.error();
+      (*earlier)->conn.with_lock(
+          [](SqliteConnection& conn) { ASSERT_TRUE(set_pref(conn, "volume", "0.1")); });
+    }
+    std::optional<testing::ImmutablePath> read_only;
+    if (c.read_only) {
+      read_only.emplace(database);
+      if (!read_only->applied()) GTEST_SKIP() << "the file system has no immutable attribute";
+    }
+    Run run(*this, data_home, out);
+    auto menu = started_with_stops(run, 1);
+    ASSERT_TRUE(menu);
+    std::optional<testing::LockingProcess> other;
+    if (!c.read_only) {
+      other.emplace(database);
+      ASSERT_TRUE(other->locked());
+    }
+
+    run.choose(*menu, "Quit Velmoria");
+    EXPECT_EQ(run.program.wait_for_exit(std::chrono::milliseconds(BUSY_TIMEOUT_MS) +
+                                        std::chrono::seconds(3)),
+              0)
+        << run.program.err();
+    const std::string output = run.program.out();
+    if (c.warning != nullptr) {
+      EXPECT_EQ(occurrences(output, c.warning), 1u) << output;
+    }
+    EXPECT_EQ(occurrences(output, "[velmoria:storage]"), c.warning != nullptr ? 1u : 0u) << output;
+
+    other.reset();
+    read_only.reset();
+    auto reopened = open_storage(data_dir(data_home));
+    ASSERT_TRUE(reopened) << reopened.error();
+    (*reopened)->conn.with_lock([&](SqliteConnection& conn) {
+      auto prefs = load_prefs(conn);
+      ASSERT_TRUE(prefs) << prefs.error();
+      EXPECT_FLOAT_EQ(prefs->volume, 0.1f);
+    });
+    // The stop's row, where the file could take it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM usage_logs", -1, &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), c.read_only ? 0 : 1);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+}
+
+// Inside a sandbox whose filter refuses getrandom, the numbers come from /dev/urandom: the
+// program starts and its page runs (its scripts carry a nonce drawn this way).
+TEST_F(ProgramTest, StartsAndRunsItsPageWhereGetrandomIsRefused) {
+  const fs::path data_home = dir_.path() / "data";
+  const testing::SystemCallRefusal refusals[] = {{SYS_getrandom, ENOSYS}};
+  Run run(*this, data_home, dir_.path(), [&refusals] {
+    if (!testing::refuse_system_calls(refusals)) ::_exit(126);
+  });
+  auto menu = started_with_stops(run, 1);
+  ASSERT_TRUE(menu);
+  run.choose(*menu, "Quit Velmoria");
+  EXPECT_EQ(run.program.wait_for_exit(), 0) << run.program.err();
 }
 
 }  // namespace

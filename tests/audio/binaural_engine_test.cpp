@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "audio/output/output_error.hpp"
 #include "diag_file.hpp"
 #include "support/alsa_test_device.hpp"
+#include "support/process_threads.hpp"
 
 namespace velmoria {
 namespace {
@@ -21,6 +21,7 @@ using testing::AlsaFault;
 using testing::AlsaTestDevice;
 using testing::channel_samples;
 using testing::peak;
+using testing::thread_count;
 using testing::tone_amplitude;
 
 constexpr BeatProfile PROFILE{10.0f, 200.0f, 0.2f, BeatType::Alpha};
@@ -168,15 +169,6 @@ TEST(BinauralEngineTest, StreamErrorIsLoggedTwiceAndChangesNothing) {
           "[velmoria_lib::audio::binaural][ERROR] [velmoria:audio] Stream error: device gone\n"),
       std::string::npos)
       << out;
-}
-
-std::size_t thread_count() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry :
-       std::filesystem::directory_iterator("/proc/self/task")) {
-    ++count;
-  }
-  return count;
 }
 
 // A joined thread can linger in /proc for a moment before the kernel reaps it.

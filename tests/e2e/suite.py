@@ -2,9 +2,11 @@
 
 Run 1 (fresh data): the tray shows the window, the safety gate, the tour, detection of a code
 editor and of a meeting, the tray's overrides, pause, volume, the tray's stop, settings, a
-mapping, a killed web process, closing to the tray and quitting. Run 2: what was saved is still
-there, the browser sign-in, and closing ends the program once the preference says so. Run 3:
-the account is restored from the keyring.
+mapping, a killed web process, closing to the tray and quitting while the beat plays, after which
+velmoria.db alone holds every save. Run 2: what was saved is still there, the browser sign-in,
+and closing ends the program once the preference says so. Run 3: the account is restored from
+the keyring, a burst of saves reaches velmoria.db alone once the writes go quiet, and a setting
+outlives SIGKILL.
 
 Prints one PASS or FAIL line per step and ends with "N passed, N failed".
 """
@@ -594,13 +596,38 @@ def run_first(desktop, steps):
 
     def quit_from_tray():
         desktop.save_console()
+        expect(desktop.audio.wait_seconds_of_audio(0.5, timeout=3), "no beat plays before the Quit")
         desktop.menu.click("Quit Velmoria")
         status = desktop.program.wait(15)
         expect(status is not None, "the program still runs 15 s after Quit")
         expect(status == 0, "Quit ended with status %r" % status)
 
-    steps.run("the tray's Quit ends the program with status 0", quit_from_tray)
+    if steps.run("the tray's Quit while the beat plays ends the program with status 0",
+                 quit_from_tray):
+        steps.run("after the Quit velmoria.db alone holds every save and its log is empty",
+                  lambda: expect_file_alone_whole(desktop, state))
     desktop.end_program()
+
+
+def expect_file_alone_whole(desktop, state):
+    program = desktop.program
+    size = program.log_file_size()
+    expect(size == 0, "velmoria.db-wal holds %r bytes after the end" % size)
+    for table in ("user_prefs", "context_mappings", "usage_logs"):
+        sql = "SELECT * FROM %s ORDER BY 1" % table
+        alone, whole = program.query_file_alone(sql), program.query(sql)
+        expect(alone == whole, "%s: the file alone holds %r, with its log %r" % (table, alone, whole))
+    prefs = dict(program.query_file_alone("SELECT key, value FROM user_prefs"))
+    if "carrier" in state:
+        expect(prefs.get("carrier_frequency") == "%g" % state["carrier"],
+               "the file alone holds the carrier %r" % prefs.get("carrier_frequency"))
+    expect(prefs.get("telemetry_opt_in") == "true",
+           "the file alone holds telemetry_opt_in %r" % prefs.get("telemetry_opt_in"))
+    mappings = program.query_file_alone("SELECT pattern FROM context_mappings")
+    expect(mappings == [("Code",)], "the file alone holds the mappings %r" % mappings)
+    stops = program.query_file_alone(
+        "SELECT COUNT(*) FROM usage_logs WHERE context_type = 'DiscomfortStop'")
+    expect(stops == [(1,)], "the file alone holds %r discomfort rows" % stops)
 
 
 # -- run 2: what was kept, the sign-in, closing for good -----------------------------------
@@ -695,7 +722,8 @@ def run_second(desktop, steps, saved):
     desktop.end_program()
 
 
-# -- run 3: the account is remembered, a setting outlives SIGKILL; run 4: the notice declined
+# -- run 3: the account is remembered, quiet saves reach the file, a setting outlives SIGKILL;
+# -- run 4: the notice declined
 
 def run_third(desktop, steps):
     def account_restored():
@@ -711,6 +739,27 @@ def run_third(desktop, steps):
         desktop.end_program()
         return
 
+    burst = {}
+
+    def burst_folded_when_quiet():
+        page = desktop.page
+        open_view(desktop, "Settings", "Settings")
+        try:
+            for fraction in (0.2, 0.6, 0.35):
+                burst["carrier"] = set_slider(page, "Carrier Frequency", fraction)
+            expect(wait_until(lambda: desktop.program.pref("carrier_frequency")
+                              == "%g" % burst["carrier"], 5),
+                   "carrier stored as %r" % desktop.program.pref("carrier_frequency"))
+            time.sleep(2.0)
+            expect(carrier_in_file_alone(desktop) == "%g" % burst["carrier"],
+                   "two quiet seconds after the saves the file alone holds the carrier %r,"
+                   " saved %g" % (carrier_in_file_alone(desktop), burst["carrier"]))
+        finally:
+            back_to_dashboard(desktop)
+
+    steps.run("two quiet seconds after a burst of saves velmoria.db alone holds them",
+              burst_folded_when_quiet)
+
     def saved_setting_outlives_kill():
         page = desktop.page
         open_view(desktop, "Settings", "Settings")
@@ -723,10 +772,20 @@ def run_third(desktop, steps):
         expect(not desktop.program.alive(), "the program outlived SIGKILL")
         stored = desktop.program.pref("telemetry_opt_in")
         expect(stored == "false", "telemetry_opt_in reads %r after the kill" % stored)
+        if "carrier" in burst:
+            expect(carrier_in_file_alone(desktop) == "%g" % burst["carrier"],
+                   "after the kill the file alone holds the carrier %r, saved %g"
+                   % (carrier_in_file_alone(desktop), burst["carrier"]))
 
     steps.run("a setting answered as saved is kept when the program is killed at once",
               saved_setting_outlives_kill)
     desktop.end_program()
+
+
+def carrier_in_file_alone(desktop):
+    rows = desktop.program.query_file_alone(
+        "SELECT value FROM user_prefs WHERE key = 'carrier_frequency'")
+    return rows[0][0] if rows else None
 
 
 def run_fourth(desktop, steps):

@@ -1,74 +1,29 @@
+#include <glib.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "app/quiet_fold.hpp"
 #include "commands/command_call.hpp"
 #include "fault_support.hpp"
 #include "storage/schema.hpp"
+#include "support/database_files.hpp"
 
 namespace velmoria::testing {
 namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-
-// Another process that takes the database's write lock and holds it until told to let go.
-class LockingProcess {
- public:
-  explicit LockingProcess(const std::filesystem::path& database) {
-    int ready[2];
-    int release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      sqlite3* db = nullptr;
-      char byte = 0;
-      const bool locked =
-          sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-          sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-      byte = locked ? 'L' : 'F';
-      if (::write(ready[1], &byte, 1) != 1 || ::read(release[0], &byte, 1) != 1) ::_exit(2);
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      sqlite3_close(db);
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    release_fd_ = release[1];
-    char byte = 0;
-    locked_ = ::read(ready[0], &byte, 1) == 1 && byte == 'L';
-    ::close(ready[0]);
-  }
-  ~LockingProcess() { let_go(); }
-  LockingProcess(const LockingProcess&) = delete;
-  LockingProcess& operator=(const LockingProcess&) = delete;
-
-  bool locked() const { return locked_; }
-
-  void let_go() {
-    if (pid_ <= 0) return;
-    const char byte = 'R';
-    if (::write(release_fd_, &byte, 1) != 1) ::kill(pid_, SIGKILL);
-    ::close(release_fd_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_fd_ = -1;
-  bool locked_ = false;
-};
 
 json prefs(StateRegistry& states) {
   return json::parse(call(states, "get_prefs").value());
@@ -230,7 +185,137 @@ TEST(DatabaseFaults, AReadOnlyDatabaseOrDirectoryStillStartsAndReads) {
       EXPECT_EQ(logged.value(), "null");
       EXPECT_FLOAT_EQ(prefs(states)["volume"].get<float>(), 0.2f);
     }
+
+    // The end of the run has nothing to fold where nothing could be written, and folds into the
+    // file where it could.
+    const auto started = std::chrono::steady_clock::now();
+    const auto closed = close_storage(*states.try_get<StorageState>());
+    EXPECT_TRUE(closed) << closed.error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+    EXPECT_EQ(query_file_alone(data_dir.path() / "velmoria.db",
+                               "SELECT value FROM user_prefs WHERE key = 'volume'"),
+              Rows{{c.write_error != nullptr ? "0.1" : "0.2"}});
   }
+}
+
+// Another process may hold the database when the run ends. The end waits for it no longer than
+// the busy timeout, however many locks the fold asks for, and what was saved stays in the log.
+TEST(DatabaseFaults, ClosingWhileAnotherProcessHoldsTheDatabaseWaitsNoLongerThanTheBusyTimeout) {
+  struct Case {
+    const char* name;
+    const char* held;
+    const char* last_saved;
+  };
+  const Case cases[] = {
+      {"its write lock", "BEGIN EXCLUSIVE", "0.1"},
+      {"a read of an earlier state", HOLD_A_READ, "0.2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir data_dir;
+    {
+      StateRegistry states;
+      auto storage = open_storage(data_dir.path());
+      ASSERT_TRUE(storage) << storage.error();
+      std::shared_ptr<StorageState> state(std::move(*storage));
+      states.manage(state);
+      ASSERT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.1"}}).value(), "null");
+      LockingProcess other(data_dir.path() / "velmoria.db", c.held);
+      ASSERT_TRUE(other.locked());
+      if (std::string(c.last_saved) == "0.2") {
+        ASSERT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.2"}}).value(), "null");
+      }
+      const auto started = std::chrono::steady_clock::now();
+      const auto closed = close_storage(*state);
+      EXPECT_LT(std::chrono::steady_clock::now() - started,
+                std::chrono::milliseconds(BUSY_TIMEOUT_MS) + 1500ms);
+      ASSERT_FALSE(closed);
+      EXPECT_EQ(closed.error(), "database is locked");
+    }
+    StateRegistry states;
+    auto storage = open_storage(data_dir.path());
+    ASSERT_TRUE(storage) << storage.error();
+    states.manage(std::shared_ptr<StorageState>(std::move(*storage)));
+    EXPECT_EQ(prefs(states)["volume"].dump(), c.last_saved);
+  }
+}
+
+// A file system of its own, mounted over a fresh directory, that holds only `size` bytes.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const char* size) {
+    mounted_ = ::mount("tmpfs", dir_.path().c_str(), "tmpfs", 0,
+                       (std::string("size=") + size).c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+  bool mounted_ = false;
+};
+
+// The main loop, where the fold of the write-ahead log waits, run for a while.
+void run_main_loop_for(std::chrono::milliseconds duration) {
+  const auto until = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < until) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+// The disk fills up: the write that does not fit answers the database's error, later small ones
+// are taken (the log reuses the room it already has), and folding the log when the writes go
+// quiet or at the end loses nothing, whether or not the file can grow to take it.
+TEST(DatabaseFaults, AFullDiskRefusesTheWriteThatDoesNotFitAndTakesSmallOnesAfterIt) {
+  const SmallDisk disk("512k");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  {
+    StateRegistry states;
+    auto storage = open_storage(disk.path());
+    ASSERT_TRUE(storage) << storage.error();
+    std::shared_ptr<StorageState> state(std::move(*storage));
+    states.manage(state);
+    fold_when_quiet(*state);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.1"}}).value(), "null");
+    const json usage = {nullptr, "Coding", "Beta", std::string(100 * 1024, 'a'), 60, 1700000000};
+    std::string refused;
+    for (int row = 0; row < 20 && refused.empty(); ++row) {
+      const auto logged = call_with(states, "log_usage", json{{"log", usage}});
+      if (logged.rejected) refused = logged.error();
+    }
+    EXPECT_EQ(refused, "database or disk is full");
+    for (const char* volume : {"0.2", "0.3"}) {
+      EXPECT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", volume}}).value(), "null");
+      run_main_loop_for(1300ms);
+    }
+    (void)close_storage(*state);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    // Whether the file could take the log depends on the room left; a fold that could not is
+    // warned about once for its cause.
+    const std::string warning =
+        "[velmoria:storage] Write-ahead log not folded into the database file, trying again after "
+        "the next change: ";
+    std::set<std::string> causes;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+      const auto at = line.find(warning);
+      ASSERT_NE(at, std::string::npos) << line;
+      EXPECT_TRUE(causes.insert(line.substr(at + warning.size())).second) << log;
+    }
+  }
+  StateRegistry states;
+  auto storage = open_storage(disk.path());
+  ASSERT_TRUE(storage) << storage.error();
+  states.manage(std::shared_ptr<StorageState>(std::move(*storage)));
+  EXPECT_FLOAT_EQ(prefs(states)["volume"].get<float>(), 0.3f);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace velmoria::testing {
 
 Program::Program(const std::filesystem::path& executable,
                  const std::map<std::string, std::string>& env,
-                 const std::filesystem::path& output_dir)
+                 const std::filesystem::path& output_dir, const std::function<void()>& before_exec)
     : out_path_(output_dir / "stdout.txt"), err_path_(output_dir / "stderr.txt") {
   std::map<std::string, std::string> merged;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -46,6 +46,7 @@ Program::Program(const std::filesystem::path& executable,
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     setpgid(0, 0);
+    if (before_exec) before_exec();
     execle(executable.c_str(), executable.c_str(), "--ignored-argument",
            static_cast<char*>(nullptr), envp.data());
     _exit(127);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,11 +12,13 @@
 namespace velmoria::testing {
 
 // The real program in a child process with some environment variables replaced (an empty value
-// removes the variable), its standard output and error captured in files.
+// removes the variable), its standard output and error captured in files. `before_exec` runs in
+// the child just before the program replaces it (to restrict what the process may do, say).
 class Program {
  public:
   Program(const std::filesystem::path& executable, const std::map<std::string, std::string>& env,
-          const std::filesystem::path& output_dir);
+          const std::filesystem::path& output_dir,
+          const std::function<void()>& before_exec = nullptr);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

@@ -2,12 +2,15 @@
 
 import os
 import re
+import shutil
 import signal
 import socket
 import sqlite3
 import subprocess
+import tempfile
 import threading
 import time
+from pathlib import Path
 
 APP_IDENTIFIER = "com.orrinvale.velmoria"
 WINDOW_TITLE = "Velmoria"
@@ -87,6 +90,22 @@ class Program:
     def pref(self, key):
         rows = self.query("SELECT value FROM user_prefs WHERE key = ?", (key,))
         return rows[0][0] if rows else None
+
+    def query_file_alone(self, sql, parameters=()):
+        """What a copy of velmoria.db made without its write-ahead log holds, as a backup has."""
+        with tempfile.TemporaryDirectory() as copy_dir:
+            copy = Path(copy_dir) / "velmoria.db"
+            shutil.copyfile(self.data_dir / "velmoria.db", copy)
+            connection = sqlite3.connect(str(copy), timeout=5)
+            try:
+                return connection.execute(sql, parameters).fetchall()
+            finally:
+                connection.close()
+
+    def log_file_size(self):
+        """The size of velmoria.db-wal, or None when there is none."""
+        path = self.data_dir / "velmoria.db-wal"
+        return path.stat().st_size if path.exists() else None
 
     # -- its life -------------------------------------------------------------------------
 
