@@ -22,6 +22,7 @@
 #include "program_windows.hpp"
 #include "status_notifier_watcher.hpp"
 #include "storage/prefs.hpp"
+#include "storage/sqlite_statement.hpp"
 #include "storage/storage_state.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/child_processes.hpp"
@@ -31,6 +32,7 @@
 #include "support/immutable_path.hpp"
 #include "support/system_call_refusal.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text_occurrences.hpp"
 #include "support/x11_client.hpp"
 #include "support/xvfb.hpp"
 
@@ -38,6 +40,7 @@ namespace velmoria {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::occurrences;
 
 const std::string STARTED_SUCCESSFULLY =
     "Velmoria v" + std::string(APP_VERSION) + " started successfully — auth: loopback server";
@@ -86,12 +89,6 @@ void execute(const fs::path& database, const char* sql) {
   ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
 }
 
 testing::AlsaDeviceOptions silent_device() {
@@ -500,17 +497,11 @@ TEST_F(ProgramTest, AQuitWithTheDatabaseHeldOrReadOnlyEndsWithinTheBusyTimeout) 
       auto prefs = load_prefs(conn);
       ASSERT_TRUE(prefs) << prefs.error();
       EXPECT_FLOAT_EQ(prefs->volume, 0.1f);
+      // The stop's row, where the file could take it.
+      auto rows = SqliteStatement::prepare(conn, "SELECT COUNT(*) FROM usage_logs");
+      ASSERT_TRUE(rows && rows->step().value_or(false));
+      EXPECT_EQ(rows->column_int64(0).value_or(-1), c.read_only ? 0 : 1);
     });
-    // The stop's row, where the file could take it.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM usage_logs", -1, &statement, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(statement, 0), c.read_only ? 0 : 1);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "app/quiet_fold.hpp"
 
-#include <glib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -12,39 +10,23 @@
 #include "storage/prefs.hpp"
 #include "storage/storage_state.hpp"
 #include "support/database_files.hpp"
+#include "support/main_context.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text_occurrences.hpp"
 
 namespace velmoria {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::occurrences;
 using testing::query_file_alone;
 using testing::Rows;
+using testing::run_main_context_for;
 
 constexpr const char* CARRIER = "SELECT value FROM user_prefs WHERE key = 'carrier_frequency'";
 constexpr const char* WARNING =
     "[velmoria:storage] Write-ahead log not folded into the database file, trying again after "
     "the next change: another connection still reads pages of the write-ahead log";
-
-// Runs the main loop, where the fold waits, for a while.
-void run_main_loop_for(std::chrono::milliseconds duration) {
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(duration.count()),
-      [](gpointer data) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(data));
-        return G_SOURCE_REMOVE;
-      },
-      loop, nullptr);
-  g_main_loop_run(loop);
-  g_main_loop_unref(loop);
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 class QuietFoldTest : public ::testing::Test {
  protected:
@@ -72,12 +54,12 @@ class QuietFoldTest : public ::testing::Test {
 TEST_F(QuietFoldTest, ABurstOfWritesIsFoldedAboutASecondAfterItsLast) {
   for (int step = 0; step < 15; ++step) {
     save_carrier(200 + step);
-    run_main_loop_for(100ms);
+    run_main_context_for(100ms);
     ASSERT_EQ(query_file_alone(database(), CARRIER), Rows{}) << "folded at save " << step;
   }
-  run_main_loop_for(500ms);
+  run_main_context_for(500ms);
   EXPECT_EQ(query_file_alone(database(), CARRIER), Rows{});
-  run_main_loop_for(800ms);
+  run_main_context_for(800ms);
   EXPECT_EQ(query_file_alone(database(), CARRIER), Rows{{"214"}});
 }
 
@@ -86,16 +68,16 @@ TEST_F(QuietFoldTest, AFoldHeldUpByAReaderWarnsOnceAndIsTriedAgainAfterTheNextWr
   ASSERT_TRUE(reader.locked());
   ::testing::internal::CaptureStdout();
   save_carrier(300);
-  run_main_loop_for(1300ms);
+  run_main_context_for(1300ms);
   save_carrier(301);
-  run_main_loop_for(1300ms);
+  run_main_context_for(1300ms);
   EXPECT_EQ(query_file_alone(database(), CARRIER), Rows{});
 
   reader.let_go();
-  run_main_loop_for(1300ms);
+  run_main_context_for(1300ms);
   EXPECT_EQ(query_file_alone(database(), CARRIER), Rows{}) << "folded with no write to prompt it";
   save_carrier(302);
-  run_main_loop_for(1300ms);
+  run_main_context_for(1300ms);
   const std::string log = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(query_file_alone(database(), CARRIER), Rows{{"302"}});
   EXPECT_EQ(occurrences(log, WARNING), 1u) << log;
@@ -107,7 +89,7 @@ TEST_F(QuietFoldTest, ClosingTheConnectionCancelsAWaitingFold) {
   save_carrier(400);
   ::testing::internal::CaptureStdout();
   ASSERT_TRUE(close_storage(*storage_));
-  run_main_loop_for(1300ms);
+  run_main_context_for(1300ms);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(query_file_alone(database(), CARRIER), Rows{{"400"}});
 }

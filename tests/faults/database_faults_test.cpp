@@ -1,4 +1,3 @@
-#include <glib.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
 
@@ -18,6 +17,7 @@
 #include "fault_support.hpp"
 #include "storage/schema.hpp"
 #include "support/database_files.hpp"
+#include "support/main_context.hpp"
 
 namespace velmoria::testing {
 namespace {
@@ -204,11 +204,11 @@ TEST(DatabaseFaults, ClosingWhileAnotherProcessHoldsTheDatabaseWaitsNoLongerThan
   struct Case {
     const char* name;
     const char* held;
-    const char* last_saved;
+    bool saves_while_held;  // a write lock lets nothing in; a read takes a save after it
   };
   const Case cases[] = {
-      {"its write lock", "BEGIN EXCLUSIVE", "0.1"},
-      {"a read of an earlier state", HOLD_A_READ, "0.2"},
+      {"its write lock", "BEGIN EXCLUSIVE", false},
+      {"a read of an earlier state", HOLD_A_READ, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,7 +222,7 @@ TEST(DatabaseFaults, ClosingWhileAnotherProcessHoldsTheDatabaseWaitsNoLongerThan
       ASSERT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.1"}}).value(), "null");
       LockingProcess other(data_dir.path() / "velmoria.db", c.held);
       ASSERT_TRUE(other.locked());
-      if (std::string(c.last_saved) == "0.2") {
+      if (c.saves_while_held) {
         ASSERT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", "0.2"}}).value(), "null");
       }
       const auto started = std::chrono::steady_clock::now();
@@ -236,7 +236,7 @@ TEST(DatabaseFaults, ClosingWhileAnotherProcessHoldsTheDatabaseWaitsNoLongerThan
     auto storage = open_storage(data_dir.path());
     ASSERT_TRUE(storage) << storage.error();
     states.manage(std::shared_ptr<StorageState>(std::move(*storage)));
-    EXPECT_EQ(prefs(states)["volume"].dump(), c.last_saved);
+    EXPECT_EQ(prefs(states)["volume"].dump(), c.saves_while_held ? "0.2" : "0.1");
   }
 }
 
@@ -260,15 +260,6 @@ class SmallDisk {
   TempDir dir_;
   bool mounted_ = false;
 };
-
-// The main loop, where the fold of the write-ahead log waits, run for a while.
-void run_main_loop_for(std::chrono::milliseconds duration) {
-  const auto until = std::chrono::steady_clock::now() + duration;
-  while (std::chrono::steady_clock::now() < until) {
-    g_main_context_iteration(nullptr, FALSE);
-    std::this_thread::sleep_for(10ms);
-  }
-}
 
 // The disk fills up: the write that does not fit answers the database's error, later small ones
 // are taken (the log reuses the room it already has), and folding the log when the writes go
@@ -294,7 +285,7 @@ TEST(DatabaseFaults, AFullDiskRefusesTheWriteThatDoesNotFitAndTakesSmallOnesAfte
     EXPECT_EQ(refused, "database or disk is full");
     for (const char* volume : {"0.2", "0.3"}) {
       EXPECT_EQ(call(states, "save_pref", {{"key", "volume"}, {"value", volume}}).value(), "null");
-      run_main_loop_for(1300ms);
+      run_main_context_for(1300ms);
     }
     (void)close_storage(*state);
     const std::string log = ::testing::internal::GetCapturedStdout();

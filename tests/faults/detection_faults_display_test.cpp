@@ -8,6 +8,7 @@
 #include "commands/command_call.hpp"
 #include "support/alsa_test_device.hpp"
 #include "support/scoped_env.hpp"
+#include "support/text_occurrences.hpp"
 #include "support/x11_client.hpp"
 #include "support/xvfb.hpp"
 
@@ -16,12 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 TEST(DetectionFaults, AnXServerThatDiesMidRunLeavesDetectionClassifyingUnknown) {
   AlsaTestDevice device;
@@ -55,8 +50,8 @@ TEST(DetectionFaults, AnXServerThatDiesMidRunLeavesDetectionClassifyingUnknown) 
     EXPECT_TRUE(detection["context_type"] == "Ambient" || detection["context_type"] == "SleepPrep")
         << detection;
   }
-  EXPECT_EQ(count_of(out, "[velmoria_lib::commands][WARN] Could not detect active window: X11: "),
-            3u)
+  EXPECT_EQ(
+      occurrences(out, "[velmoria_lib::commands][WARN] Could not detect active window: X11: "), 3u)
       << out;
   EXPECT_EQ(status["app_name"], "Unknown");
   EXPECT_EQ(status["audio_error"], nullptr);

@@ -22,4 +22,9 @@ inline bool run_main_context_until(const std::function<bool()>& condition,
       timeout);
 }
 
+// Runs the thread's default main context for `duration`, whatever comes due meanwhile.
+inline void run_main_context_for(std::chrono::milliseconds duration) {
+  run_main_context_until([] { return false; }, duration);
+}
+
 }  // namespace velmoria::testing
